@@ -1,0 +1,21 @@
+# spdlog, fmt and SimpleIni come from Debian's -dev packages. /usr/include must never reach a
+# MinGW build, so their headers are linked one by one into the build tree.
+set(ORV_DEPS_INCLUDE ${CMAKE_BINARY_DIR}/deps/include)
+file(MAKE_DIRECTORY ${ORV_DEPS_INCLUDE})
+foreach(dep spdlog fmt SimpleIni.h)
+  if(NOT EXISTS /usr/include/${dep})
+    message(FATAL_ERROR "/usr/include/${dep} is missing: run tools/setup first")
+  endif()
+  file(CREATE_LINK /usr/include/${dep} ${ORV_DEPS_INCLUDE}/${dep} SYMBOLIC)
+endforeach()
+
+add_library(orv_deps INTERFACE)
+target_include_directories(orv_deps SYSTEM INTERFACE ${ORV_DEPS_INCLUDE})
+target_compile_definitions(orv_deps INTERFACE FMT_HEADER_ONLY SPDLOG_HEADER_ONLY SPDLOG_FMT_EXTERNAL)
+
+if(WIN32)
+  # GoogleTest from Debian's sources, built with the same compiler.
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+endif()

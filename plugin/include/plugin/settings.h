@@ -1,0 +1,10 @@
+#pragma once
+// The plug-in's two settings, constructed at library attach with the value false.
+
+#include "DKUtil/Impl/Config/data.h"
+
+namespace settings
+{
+	inline Boolean no_fast_travel_in_interiors{ "bNoFastTravelInInteriors", "General" };
+	inline Boolean no_fast_travel_outside_ship{ "bNoFastTravelOutsideShip", "General" };
+}

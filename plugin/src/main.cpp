@@ -1,0 +1,59 @@
+// The plug-in's surface for the host: its version record and its load entry.
+
+#include "DKUtil/Logger.h"
+#include "SFSE/API.h"
+#include "orvelline_version.h"
+
+#include <cstdint>
+
+namespace
+{
+	constexpr const char* plugin_name = "Orvelline";
+
+	void on_host_message(SFSE::MessagingInterface::Message* message)
+	{
+		if (message->type == 0) {
+			// Hook installation joins here.
+		}
+	}
+}
+
+struct PluginVersionData
+{
+	std::uint32_t record_version;
+	std::uint32_t plugin_version;
+	char name[256];
+	char author[256];
+	std::uint32_t address_independence;
+	std::uint32_t structure_compatibility;
+	std::uint32_t compatible_versions[16];
+	std::uint32_t minimum_host_version;
+	std::uint32_t reserved[2];
+};
+static_assert(sizeof(PluginVersionData) == 0x25C);
+
+extern "C" __declspec(dllexport) constinit const PluginVersionData SFSEPlugin_Version = {
+	.record_version = 1,
+	.plugin_version = orvelline::plugin_version_packed,
+	.name = "Orvelline",
+	.author = "Corvenna",
+	.address_independence = 1u << 1,     // every game address comes from the address library
+	.structure_compatibility = 1u << 2,  // two game structures are read at fixed offsets
+	.compatible_versions = { orvelline::game_runtime_packed },
+	.minimum_host_version = 0,
+	.reserved = {},
+};
+
+extern "C" __declspec(dllexport) bool SFSEPlugin_Load(const SFSE::LoadInterface* intfc)
+{
+	SFSE::Init(intfc);
+	DKUtil::Logger::Init(plugin_name, orvelline::plugin_version_text);
+	logs::info("{} v{} loaded", plugin_name, orvelline::plugin_version);
+
+	// Trampoline memory joins here.
+
+	SFSE::MessagingInterface::RegisterListener("SFSE", on_host_message);
+
+	// The settings load joins here.
+	return true;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Where the game's executable lies in memory, its sections by kind, and its version.
+
+#include "REL/Version.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace REL
+{
+	struct Segment
+	{
+		enum Name : std::size_t
+		{
+			text_execute,
+			idata,
+			rdata,
+			data,
+			pdata,
+			tls,
+			text_write,
+			gfids,
+			total
+		};
+
+		std::uint64_t module_base = 0;
+		std::uint64_t address = 0;
+		std::uint64_t size = 0;
+
+		[[nodiscard]] std::uint64_t offset() const noexcept { return address - module_base; }
+	};
+
+	// A PE section header as it lies in the image (40 bytes).
+	struct SectionHeader
+	{
+		char name[8];
+		std::uint32_t virtual_size;
+		std::uint32_t virtual_address;
+		std::uint32_t size_of_raw_data;
+		std::uint32_t pointer_to_raw_data;
+		std::uint32_t pointer_to_relocations;
+		std::uint32_t pointer_to_linenumbers;
+		std::uint16_t number_of_relocations;
+		std::uint16_t number_of_linenumbers;
+		std::uint32_t characteristics;
+	};
+	static_assert(sizeof(SectionHeader) == 40);
+
+	// Fills the segments from the first eight section headers, each taking the first kind
+	// whose name is a prefix of the header's and whose required bits are all set.
+	std::array<Segment, Segment::total> segments_from_headers(std::uint64_t base, const SectionHeader* headers, std::size_t count);
+
+	// The product version under "\StringFileInfo\040904B0\ProductVersion" of a file, or
+	// nothing when the file has none. Throws as parse_version does.
+	bool read_product_version(const std::wstring& filename, Version& out);
+
+	class Module
+	{
+	public:
+		// The game executable's module, built on the first request.
+		static const Module& get();
+
+		[[nodiscard]] std::uint64_t base() const noexcept { return _base; }
+		[[nodiscard]] const Segment& segment(Segment::Name kind) const noexcept { return _segments[kind]; }
+		[[nodiscard]] Version version() const noexcept { return _version; }
+		[[nodiscard]] const std::wstring& filename() const noexcept { return _filename; }
+
+		explicit Module(std::uint64_t base);
+
+	private:
+		std::uint64_t _base = 0;
+		std::array<Segment, Segment::total> _segments{};
+		Version _version{};
+		std::wstring _filename;
+	};
+}
+
+// The executable's full path, or "[ProcessHost]" when it cannot be queried.
+std::string_view process_path();

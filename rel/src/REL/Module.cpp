@@ -1,0 +1,116 @@
+// The Windows edge of the module information: the process path, the PE image in memory and
+// the version resource of the executable file.
+
+#include "REL/Module.h"
+
+#include "diag/report.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+std::string_view process_path()
+{
+	static const std::string path = [] {
+		std::string buffer(261, '\0');
+		const DWORD count = ::GetModuleFileNameA(nullptr, buffer.data(), 261);
+		if (count == 0)
+			return std::string("[ProcessHost]");
+		buffer.resize(count);
+		return buffer;
+	}();
+	return path;
+}
+
+namespace REL
+{
+	namespace
+	{
+		// GetModuleFileNameA gives the path in the active code page; the version queries want
+		// UTF-16. Bytes that do not convert leave the name empty, which fails the building.
+		std::wstring acp_to_wide(std::string_view text)
+		{
+			const int size = static_cast<int>(text.size());
+			const int count = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+			if (count <= 0)
+				return {};
+			std::wstring wide(static_cast<std::size_t>(count), L'\0');
+			if (::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), count) == 0)
+				return {};
+			return wide;
+		}
+
+		std::unordered_map<std::uint64_t, Module>& module_map()
+		{
+			static std::unordered_map<std::uint64_t, Module> map;
+			return map;
+		}
+	}
+
+	bool read_product_version(const std::wstring& filename, Version& out)
+	{
+		const DWORD size = ::GetFileVersionInfoSizeW(filename.c_str(), nullptr);
+		if (size == 0)
+			return false;
+		std::vector<std::byte> buffer(size);
+		if (!::GetFileVersionInfoW(filename.c_str(), 0, size, buffer.data()))
+			return false;
+		void* value = nullptr;
+		UINT length = 0;
+		if (!::VerQueryValueW(buffer.data(), L"\\StringFileInfo\\040904B0\\ProductVersion", &value, &length) || !value)
+			return false;
+		// The reported length counts the terminating zero when there is one.
+		std::u16string_view text(static_cast<const char16_t*>(value), length);
+		if (const auto nul = text.find(u'\0'); nul != std::u16string_view::npos)
+			text = text.substr(0, nul);
+		out = parse_version(text);
+		return true;
+	}
+
+	Module::Module(std::uint64_t base) : _base(base)
+	{
+		if (base == 0)
+			report_fatal("failed to initializing module info with null module base");
+
+		const auto* image = reinterpret_cast<const std::byte*>(base);
+		std::int32_t nt_offset = 0;
+		std::memcpy(&nt_offset, image + 0x3C, sizeof nt_offset);
+		const auto* nt = image + nt_offset;
+		std::uint16_t section_count = 0;
+		std::uint16_t optional_size = 0;
+		std::memcpy(&section_count, nt + 6, sizeof section_count);
+		std::memcpy(&optional_size, nt + 0x14, sizeof optional_size);
+		_segments = segments_from_headers(base, reinterpret_cast<const SectionHeader*>(nt + 0x18 + optional_size), section_count);
+
+		_filename = acp_to_wide(process_path());
+		if (_filename.empty())
+			report_fatal("failed to initializing module info: the executable's path cannot be converted to UTF-16");
+
+		// Errors of the version text must not leave the load entry as exceptions: each one
+		// ends the load here with a message that says what was wrong.
+		bool found = false;
+		try {
+			found = read_product_version(_filename, _version);
+		} catch (const std::invalid_argument&) {
+			report_fatal("failed to initializing module info: a part of the executable's product version has no digits");
+		} catch (const std::out_of_range&) {
+			report_fatal("failed to initializing module info: a part of the executable's product version is out of range");
+		}
+		if (!found)
+			report_fatal("failed to initializing module info: the executable has no product version");
+	}
+
+	const Module& Module::get()
+	{
+		const auto handle = reinterpret_cast<std::uint64_t>(::GetModuleHandleA(process_path().data()));
+		const auto key = handle & ~std::uint64_t{ 3 };
+		auto& map = module_map();
+		auto it = map.find(key);
+		if (it == map.end())
+			it = map.try_emplace(key, key).first;
+		return it->second;
+	}
+}

@@ -1,0 +1,9 @@
+#include "game_world.h"
+
+namespace standin
+{
+	void world_usage() {}
+	bool world_option(const std::string&, const OptionValue&) { return false; }
+	void world_init() {}
+	void world_run() {}
+}

@@ -1,0 +1,197 @@
+// The stand-in game: a Windows executable with the game's version resource that also plays
+// the script-extender host. It loads Data\SFSE\Plugins\Orvelline.dll below its working
+// directory, reads the version record and calls the load entry as the real host does, then
+// sends the messages a test asks for. Everything it sees is printed on standard output.
+
+#include "host.h"
+#include "iat.h"
+#include "addrlib_setup.h"
+#include "game_world.h"
+
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace
+{
+	std::deque<int> box_answers;  // answers for the plug-in's message boxes, in order
+
+	std::string escape(std::string_view text)
+	{
+		std::string out;
+		for (const char c : text) {
+			if (c == '\n')
+				out += "\\n";
+			else if (c == '\r')
+				out += "\\r";
+			else if (c == '\\')
+				out += "\\\\";
+			else
+				out += c;
+		}
+		return out;
+	}
+
+	std::string narrow(const wchar_t* text)
+	{
+		if (!text)
+			return "(null)";
+		const int count = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+		std::string out(count > 0 ? count - 1 : 0, '\0');
+		if (count > 0)
+			::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), count, nullptr, nullptr);
+		return out;
+	}
+
+	// Without a display a real box fails at once and returns 0; a test may script Yes or No.
+	int next_answer()
+	{
+		if (box_answers.empty())
+			return 0;
+		const int answer = box_answers.front();
+		box_answers.pop_front();
+		return answer;
+	}
+
+	int WINAPI box_w(HWND, LPCWSTR text, LPCWSTR caption, UINT style)
+	{
+		const int answer = next_answer();
+		std::printf("box W style=0x%X caption=%s text=%s answer=%d\n", style,
+			caption ? escape(narrow(caption)).c_str() : "(null)", escape(narrow(text)).c_str(), answer);
+		return answer;
+	}
+
+	int WINAPI box_a(HWND, LPCSTR text, LPCSTR caption, UINT style)
+	{
+		const int answer = next_answer();
+		std::printf("box A style=0x%X caption=%s text=%s answer=%d\n", style, caption ? escape(caption).c_str() : "(null)",
+			text ? escape(text).c_str() : "(null)", answer);
+		return answer;
+	}
+
+	std::wstring exe_folder()
+	{
+		wchar_t path[MAX_PATH]{};
+		::GetModuleFileNameW(nullptr, path, MAX_PATH);
+		std::wstring folder(path);
+		return folder.substr(0, folder.find_last_of(L"\\/") + 1);
+	}
+
+	void usage()
+	{
+		std::puts(
+			"standin-game [options]\n"
+			"  --store              run as the Microsoft Store build (no steam_api64.dll)\n"
+			"  --dll PATH           plug-in to load (default Data\\SFSE\\Plugins\\Orvelline.dll)\n"
+			"  --null-load          call the load entry with a null load interface\n"
+			"  --withhold N         the host offers no interface N (1 messaging, 2 trampoline, 3 menu, 4 task)\n"
+			"  --iface-version N=V  interface N reports version V\n"
+			"  --refuse-listener    the host refuses the message listener\n"
+			"  --null-block         the trampoline interface hands out no block\n"
+			"  --answer yes|no|fail answer for the next message box (repeatable; default: the box fails)\n"
+			"  --send T             send a message of type T after loading (repeatable)");
+		standin::world_usage();
+		standin::addrlib_usage();
+	}
+}
+
+int main(int argc, char** argv)
+{
+	std::setvbuf(stdout, nullptr, _IONBF, 0);  // the plug-in may end the process at any moment
+	_setmode(_fileno(stdout), _O_BINARY);
+
+	standin::HostOptions host;
+	std::wstring dll = L"Data\\SFSE\\Plugins\\Orvelline.dll";
+	bool steam = true;
+	bool null_load = false;
+	std::vector<std::uint32_t> messages;
+
+	for (int i = 1; i < argc; ++i) {
+		const std::string arg = argv[i];
+		const auto value = [&]() -> std::string {
+			if (i + 1 >= argc) {
+				std::fprintf(stderr, "missing value after %s\n", arg.c_str());
+				std::exit(2);
+			}
+			return argv[++i];
+		};
+		if (arg == "--help") {
+			usage();
+			return 0;
+		} else if (arg == "--store") {
+			steam = false;
+		} else if (arg == "--dll") {
+			const auto path = value();
+			dll.assign(path.begin(), path.end());
+		} else if (arg == "--null-load") {
+			null_load = true;
+		} else if (arg == "--withhold") {
+			const int number = std::atoi(value().c_str());
+			if (number >= 1 && number <= 4)
+				host.withhold[number] = true;
+		} else if (arg == "--iface-version") {
+			const auto spec = value();
+			const auto eq = spec.find('=');
+			host.versions[std::atoi(spec.substr(0, eq).c_str()) % 5] = static_cast<std::uint32_t>(std::atoi(spec.substr(eq + 1).c_str()));
+		} else if (arg == "--refuse-listener") {
+			host.refuse_listener = true;
+		} else if (arg == "--null-block") {
+			host.null_block = true;
+		} else if (arg == "--answer") {
+			const auto a = value();
+			box_answers.push_back(a == "yes" ? IDYES : a == "no" ? IDNO : 0);
+		} else if (arg == "--send") {
+			messages.push_back(static_cast<std::uint32_t>(std::strtoul(value().c_str(), nullptr, 0)));
+		} else if (standin::world_option(arg, value) || standin::addrlib_option(arg, value)) {
+		} else {
+			std::fprintf(stderr, "unknown option %s\n", arg.c_str());
+			usage();
+			return 2;
+		}
+	}
+
+	if (steam && !::LoadLibraryW((exe_folder() + L"steam_api64.dll").c_str())) {
+		std::printf("game: steam_api64.dll missing beside the game\n");
+		return 3;
+	}
+	std::printf("game: platform %s\n", steam ? "Steam" : "Microsoft Store");
+	standin::world_init();
+	standin::addrlib_setup();
+	standin::host_init(host);
+
+	const HMODULE plugin = ::LoadLibraryW(dll.c_str());
+	if (!plugin) {
+		std::printf("game: cannot load the plug-in (error %lu)\n", ::GetLastError());
+		return 3;
+	}
+	standin::patch_import(plugin, "user32.dll", "MessageBoxW", reinterpret_cast<void*>(box_w));
+	standin::patch_import(plugin, "user32.dll", "MessageBoxA", reinterpret_cast<void*>(box_a));
+
+	const auto* record = reinterpret_cast<const unsigned char*>(::GetProcAddress(plugin, "SFSEPlugin_Version"));
+	using LoadFn = bool (*)(const standin::LoadInterface*);
+	const auto load = reinterpret_cast<LoadFn>(reinterpret_cast<void*>(::GetProcAddress(plugin, "SFSEPlugin_Load")));
+	if (!record || !load) {
+		std::printf("game: the plug-in lacks its exports\n");
+		return 3;
+	}
+	std::printf("record ");
+	for (int i = 0; i < 0x25C; ++i)
+		std::printf("%02X", record[i]);
+	std::printf("\nrecord name=%s author=%s\n", record + 8, record + 0x108);
+
+	const bool loaded = load(null_load ? nullptr : standin::host_load_interface());
+	std::printf("load %s\n", loaded ? "true" : "false");
+
+	for (const auto type : messages)
+		standin::host_send(type);
+	standin::world_run();
+	std::printf("game: done\n");
+	return 0;
+}

@@ -1,0 +1,174 @@
+#include "game_run.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e
+{
+	namespace
+	{
+		struct Handle
+		{
+			HANDLE h = nullptr;
+			Handle() = default;
+			explicit Handle(HANDLE value) : h(value) {}
+			Handle(const Handle&) = delete;
+			Handle& operator=(const Handle&) = delete;
+			~Handle()
+			{
+				if (h && h != INVALID_HANDLE_VALUE)
+					::CloseHandle(h);
+			}
+		};
+
+		std::wstring quote(const std::string& arg)
+		{
+			std::wstring out = L"\"";
+			for (const char c : arg) {
+				if (c == '"')
+					out += L"\\\"";
+				else
+					out += static_cast<wchar_t>(static_cast<unsigned char>(c));
+			}
+			return out + L"\"";
+		}
+
+		void drain(HANDLE pipe, std::string& into)
+		{
+			char buffer[4096];
+			DWORD got = 0;
+			while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+				into.append(buffer, got);
+		}
+	}
+
+	bool GameRun::has_line(std::string_view line) const
+	{
+		for (const auto& l : split_lines(out))
+			if (l == line)
+				return true;
+		return false;
+	}
+
+	std::vector<std::string> GameRun::lines_starting(std::string_view prefix) const
+	{
+		std::vector<std::string> found;
+		for (const auto& l : split_lines(out))
+			if (l.starts_with(prefix))
+				found.push_back(l);
+		return found;
+	}
+
+	std::filesystem::path bin_folder()
+	{
+		wchar_t path[MAX_PATH]{};
+		::GetModuleFileNameW(nullptr, path, MAX_PATH);
+		return std::filesystem::path(path).parent_path();
+	}
+
+	std::filesystem::path log_path()
+	{
+		wchar_t* raw = nullptr;
+		std::filesystem::path docs;
+		if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &raw)))
+			docs = raw;
+		::CoTaskMemFree(raw);
+		return docs / "My Games" / "Starfield" / "SFSE" / "Logs" / "Orvelline.log";
+	}
+
+	std::string read_file(const std::filesystem::path& path)
+	{
+		std::ifstream in(path, std::ios::binary);
+		if (!in)
+			return {};
+		std::ostringstream s;
+		s << in.rdbuf();
+		return s.str();
+	}
+
+	std::vector<std::string> split_lines(const std::string& text, std::string_view eol)
+	{
+		std::vector<std::string> lines;
+		std::size_t start = 0;
+		while (start < text.size()) {
+			auto end = text.find(eol, start);
+			if (end == std::string::npos)
+				end = text.size();
+			auto line = text.substr(start, end - start);
+			if (eol == "\n" && line.ends_with('\r'))
+				line.pop_back();
+			lines.push_back(std::move(line));
+			start = end + eol.size();
+		}
+		return lines;
+	}
+
+	GameFolder::GameFolder(const std::string& name) : _root(bin_folder().parent_path() / "e2e-work" / name)
+	{
+		std::filesystem::remove_all(_root);
+		std::filesystem::create_directories(plugins());
+		std::filesystem::copy_file(bin_folder() / "Orvelline.dll", plugins() / "Orvelline.dll");
+	}
+
+	void GameFolder::write(const std::filesystem::path& relative, std::string_view bytes) const
+	{
+		const auto path = _root / relative;
+		std::filesystem::create_directories(path.parent_path());
+		std::ofstream out(path, std::ios::binary | std::ios::trunc);
+		out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+	}
+
+	std::string GameFolder::read(const std::filesystem::path& relative) const { return read_file(_root / relative); }
+
+	GameRun GameFolder::run(const std::vector<std::string>& args, const std::string& exe) const
+	{
+		const auto exe_path = bin_folder() / exe;
+		std::wstring command = L"\"" + exe_path.wstring() + L"\"";
+		for (const auto& arg : args)
+			command += L" " + quote(arg);
+
+		SECURITY_ATTRIBUTES inherit{ sizeof inherit, nullptr, TRUE };
+		HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
+		if (!::CreatePipe(&out_read, &out_write, &inherit, 0) || !::CreatePipe(&err_read, &err_write, &inherit, 0))
+			throw std::runtime_error("CreatePipe failed");
+		Handle out_r(out_read), out_w(out_write), err_r(err_read), err_w(err_write);
+		::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+		::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+
+		STARTUPINFOW startup{};
+		startup.cb = sizeof startup;
+		startup.dwFlags = STARTF_USESTDHANDLES;
+		startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+		startup.hStdOutput = out_write;
+		startup.hStdError = err_write;
+		PROCESS_INFORMATION info{};
+		const auto cwd = _root.wstring();
+		if (!::CreateProcessW(exe_path.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(), &startup, &info))
+			throw std::runtime_error("CreateProcess failed for " + exe_path.string());
+		Handle process(info.hProcess), thread(info.hThread);
+		::CloseHandle(out_w.h);
+		out_w.h = nullptr;
+		::CloseHandle(err_w.h);
+		err_w.h = nullptr;
+
+		GameRun result;
+		std::thread out_reader(drain, out_read, std::ref(result.out));
+		std::thread err_reader(drain, err_read, std::ref(result.err));
+		if (::WaitForSingleObject(info.hProcess, 120000) != WAIT_OBJECT_0) {
+			result.timed_out = true;
+			::TerminateProcess(info.hProcess, 0xDEAD);
+			::WaitForSingleObject(info.hProcess, INFINITE);
+		}
+		out_reader.join();
+		err_reader.join();
+		DWORD code = 0;
+		::GetExitCodeProcess(info.hProcess, &code);
+		result.exit_code = code;
+		return result;
+	}
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Runs the stand-in game in a folder of its own and collects what a user would see: the exit
+// code (full 32 bits, which the wine command would cut to 8), standard output and error, the
+// files it left and the plug-in's log.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace e2e
+{
+	struct GameRun
+	{
+		std::uint32_t exit_code = 0;
+		std::string out;
+		std::string err;
+		bool timed_out = false;
+
+		[[nodiscard]] bool has_line(std::string_view line) const;
+		// Lines of standard output that start with the prefix.
+		[[nodiscard]] std::vector<std::string> lines_starting(std::string_view prefix) const;
+	};
+
+	// A game folder below the build tree, emptied on creation, holding
+	// Data\SFSE\Plugins\Orvelline.dll.
+	class GameFolder
+	{
+	public:
+		explicit GameFolder(const std::string& name);
+
+		[[nodiscard]] const std::filesystem::path& root() const { return _root; }
+		[[nodiscard]] std::filesystem::path plugins() const { return _root / "Data" / "SFSE" / "Plugins"; }
+		[[nodiscard]] std::filesystem::path ini_path() const { return plugins() / "Orvelline.ini"; }
+
+		void write(const std::filesystem::path& relative, std::string_view bytes) const;
+		[[nodiscard]] std::string read(const std::filesystem::path& relative) const;
+
+		// Runs bin\<exe> with the folder as working directory.
+		GameRun run(const std::vector<std::string>& args, const std::string& exe = "standin-game.exe") const;
+
+	private:
+		std::filesystem::path _root;
+	};
+
+	// The folder of the test executables, Orvelline.dll and the stand-in game.
+	std::filesystem::path bin_folder();
+	// Where the plug-in writes its log: below the prefix's Documents folder.
+	std::filesystem::path log_path();
+	std::string read_file(const std::filesystem::path& path);
+	std::vector<std::string> split_lines(const std::string& text, std::string_view eol = "\n");
+}
