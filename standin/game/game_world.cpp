@@ -6,4 +6,5 @@ namespace standin
 	bool world_option(const std::string&, const OptionValue&) { return false; }
 	void world_init() {}
 	void world_run() {}
+	std::vector<IdOffset> world_ids() { return {}; }
 }

@@ -2,8 +2,10 @@
 // The game's side of the stand-in: the functions whose calls the plug-in redirects, the
 // player and cell objects, and the checks a test runs after loading.
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace standin
 {
@@ -14,4 +16,13 @@ namespace standin
 	bool world_option(const std::string& arg, const OptionValue& value);
 	void world_init();
 	void world_run();
+
+	// The address-library entries the plug-in needs for this game: the two functions with the
+	// redirected calls, the player variable and the ship query, as offsets from the image base.
+	struct IdOffset
+	{
+		std::uint64_t id;
+		std::uint64_t offset;
+	};
+	std::vector<IdOffset> world_ids();
 }

@@ -1,0 +1,14 @@
+# orv_add_test(NAME SOURCES... LIBS libs... [SERIAL])
+# One CTest entry per GoogleTest executable, run under Wine through the emulator.
+# SERIAL: the test starts the stand-in game, and every game run writes the one log file below
+# the prefix's Documents folder.
+function(orv_add_test name)
+  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE gtest_main ${T_LIBS})
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  if(T_SERIAL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    add_dependencies(${name} standin-game standin-game-noversion steam_api64 Orvelline)
+  endif()
+endfunction()

@@ -1,0 +1,1 @@
+// Redirects the two fast-travel calls of the game to the hooks.

@@ -1,0 +1,1 @@
+// The fast-travel rule.

@@ -1,0 +1,1 @@
+// Loads Orvelline.ini into the two settings, or writes it with the defaults.
