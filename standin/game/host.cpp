@@ -73,7 +73,9 @@ namespace standin
 
 		void* query_interface(std::uint32_t id)
 		{
-			if (id < 1 || id > 4 || options.withhold[id])
+			const bool offered = id >= 1 && id <= 4 && !options.withhold[id];
+			std::printf("host: query interface %u -> %s\n", id, offered ? "offered" : "none");
+			if (!offered)
 				return nullptr;
 			void* records[5] = { nullptr, &messaging, &trampoline, &menu, &task };
 			return records[id];
