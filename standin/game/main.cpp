@@ -91,6 +91,7 @@ namespace
 			"  --store              run as the Microsoft Store build (no steam_api64.dll)\n"
 			"  --dll PATH           plug-in to load (default Data\\SFSE\\Plugins\\Orvelline.dll)\n"
 			"  --null-load          call the load entry with a null load interface\n"
+			"  --load-twice         call the load entry twice, as no real host does\n"
 			"  --withhold N         the host offers no interface N (1 messaging, 2 trampoline, 3 menu, 4 task)\n"
 			"  --iface-version N=V  interface N reports version V\n"
 			"  --refuse-listener    the host refuses the message listener\n"
@@ -111,6 +112,7 @@ int main(int argc, char** argv)
 	std::wstring dll = L"Data\\SFSE\\Plugins\\Orvelline.dll";
 	bool steam = true;
 	bool null_load = false;
+	int loads = 1;
 	std::vector<std::uint32_t> messages;
 
 	for (int i = 1; i < argc; ++i) {
@@ -130,6 +132,8 @@ int main(int argc, char** argv)
 		} else if (arg == "--dll") {
 			const auto path = value();
 			dll.assign(path.begin(), path.end());
+		} else if (arg == "--load-twice") {
+			loads = 2;
 		} else if (arg == "--null-load") {
 			null_load = true;
 		} else if (arg == "--withhold") {
@@ -186,8 +190,10 @@ int main(int argc, char** argv)
 		std::printf("%02X", record[i]);
 	std::printf("\nrecord name=%s author=%s\n", record + 8, record + 0x108);
 
-	const bool loaded = load(null_load ? nullptr : standin::host_load_interface());
-	std::printf("load %s\n", loaded ? "true" : "false");
+	for (int i = 0; i < loads; ++i) {
+		const bool loaded = load(null_load ? nullptr : standin::host_load_interface());
+		std::printf("load %s\n", loaded ? "true" : "false");
+	}
 
 	for (const auto type : messages)
 		standin::host_send(type);
