@@ -4,6 +4,7 @@
 #include "game_run.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <algorithm>
@@ -182,4 +183,39 @@ TEST(Load, WithheldMenuAndTaskInterfacesDrawNoMessage)
 	for (const auto& line : log_lines())
 		EXPECT_EQ(line.find("[warning]"), std::string::npos) << line;
 	EXPECT_EQ(run.out.find("[warning]"), std::string::npos) << run.out;
+}
+
+TEST(Dll, CarriesItsVersionResource)
+{
+	const auto dll = (e2e::bin_folder() / "Orvelline.dll").wstring();
+	const DWORD size = ::GetFileVersionInfoSizeW(dll.c_str(), nullptr);
+	ASSERT_NE(size, 0u);
+	std::vector<char> data(size);
+	ASSERT_TRUE(::GetFileVersionInfoW(dll.c_str(), 0, size, data.data()));
+
+	VS_FIXEDFILEINFO* fixed = nullptr;
+	UINT length = 0;
+	ASSERT_TRUE(::VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+	EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+	EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+	EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+	EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+
+	const struct
+	{
+		const wchar_t* key;
+		const wchar_t* value;
+	} rows[] = {
+		{ L"FileVersion", L"1.0.0.0" },
+		{ L"ProductVersion", L"1.0.0.0" },
+		{ L"FileDescription", L"Orvelline" },
+		{ L"InternalName", L"Orvelline" },
+		{ L"ProductName", L"Orvelline" },
+	};
+	for (const auto& row : rows) {
+		wchar_t* text = nullptr;
+		const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + row.key;
+		ASSERT_TRUE(::VerQueryValueW(data.data(), path.c_str(), reinterpret_cast<void**>(&text), &length)) << path.size();
+		EXPECT_EQ(std::wstring(text), row.value);
+	}
 }
