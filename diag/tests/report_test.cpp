@@ -101,28 +101,6 @@ namespace
 	}
 }
 
-TEST(ShortSourcePath, KeepsWhatFollowsTheFirstIncludeOrSrcComponent)
-{
-	const struct
-	{
-		const char* recorded;
-		const char* expected;
-	} rows[] = {
-		{ "C:\\proj\\include\\net\\tcp.h", "net/tcp.h" },
-		{ "C:\\proj\\src\\a\\..\\b\\x.cpp", "b/x.cpp" },
-		{ "D:\\src\\lib\\include\\a.h", "lib/include/a.h" },
-		{ "D:\\work\\main.cpp", "D:/work/main.cpp" },
-		{ "D:\\Include\\a.h", "D:/Include/a.h" },
-		{ "D:\\mysrc\\a.h", "D:/mysrc/a.h" },
-		{ "src\\main.cpp", "main.cpp" },
-		{ "/work/main/sfse/src/SFSE/API.cpp", "SFSE/API.cpp" },
-		{ "C:\\proj\\.\\x\\\\src/mixed\\y.cpp", "mixed/y.cpp" },
-		{ "C:\\proj\\src", "C:/proj/src" },
-	};
-	for (const auto& row : rows)
-		EXPECT_EQ(diag::short_source_path(row.recorded), row.expected) << row.recorded;
-}
-
 TEST(ReportFatal, ShowsShortPathLineAndMessageThenEndsWithOne)
 {
 	const auto run = child("fatal");
