@@ -1,0 +1,26 @@
+# The players' archive: Data/SFSE/Plugins/ with the stripped DLL (and the installation check
+# when it is built). No INI goes in: the plug-in writes its defaults at first start, so an
+# update never overwrites a player's settings.
+set(ORV_RELEASE_STAGE ${CMAKE_BINARY_DIR}/release-stage)
+set(ORV_RELEASE_ZIP ${CMAKE_BINARY_DIR}/Orvelline-${ORVELLINE_RELEASE_VERSION}.zip)
+set(ORV_PLUGINS_DIR Data/SFSE/Plugins)
+
+set(orv_release_commands
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${ORV_RELEASE_STAGE} ${ORV_RELEASE_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORV_RELEASE_STAGE}/${ORV_PLUGINS_DIR}
+  COMMAND ${CMAKE_STRIP} -o ${ORV_RELEASE_STAGE}/${ORV_PLUGINS_DIR}/Orvelline.dll $<TARGET_FILE:Orvelline>)
+set(orv_release_files ${ORV_PLUGINS_DIR}/Orvelline.dll)
+set(orv_release_targets Orvelline)
+if(TARGET orvelline-check)
+  list(APPEND orv_release_commands
+    COMMAND ${CMAKE_STRIP} -o ${ORV_RELEASE_STAGE}/${ORV_PLUGINS_DIR}/orvelline-check.exe $<TARGET_FILE:orvelline-check>)
+  list(APPEND orv_release_files ${ORV_PLUGINS_DIR}/orvelline-check.exe)
+  list(APPEND orv_release_targets orvelline-check)
+endif()
+
+add_custom_target(release_zip
+  ${orv_release_commands}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${ORV_RELEASE_STAGE} ${CMAKE_COMMAND} -E tar cf ${ORV_RELEASE_ZIP} --format=zip ${orv_release_files}
+  COMMAND ${CMAKE_COMMAND} -E echo "release: ${ORV_RELEASE_ZIP}"
+  DEPENDS ${orv_release_targets}
+  VERBATIM)
