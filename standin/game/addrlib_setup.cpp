@@ -1,8 +1,120 @@
+// The game's address library: by default a good file for the game's version and platform,
+// written only when none is there, so a test can bring its own.
+
 #include "addrlib_setup.h"
+
+#include "writer.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
 
 namespace standin
 {
-	void addrlib_usage() {}
-	bool addrlib_option(const std::string&, const OptionValue&) { return false; }
-	void addrlib_setup() {}
+	namespace
+	{
+		namespace al = addrlib;
+
+		// The version of game.rc.
+		constexpr std::int32_t game_version[4] = { 1, 10, 32, 0 };
+
+		const std::map<std::string, al::Damage> kinds = {
+			{ "good", al::Damage::none },
+			{ "shuffled", al::Damage::none },
+			{ "wrong-format", al::Damage::wrong_format },
+			{ "version-mismatch", al::Damage::version_mismatch },
+			{ "short-header", al::Damage::short_header },
+			{ "short-record", al::Damage::short_record },
+			{ "id-encoding-8", al::Damage::id_encoding_8 },
+			{ "long-name", al::Damage::long_name },
+			{ "huge-name-length", al::Damage::huge_name_length },
+			{ "pointer-size-0", al::Damage::pointer_size_0 },
+			{ "address-count-0", al::Damage::address_count_0 },
+		};
+
+		std::string kind;  // empty: write a good file when none exists
+		std::size_t filler = 1000;
+		bool print_offsets = false;
+		bool lock_file = false;
+		HANDLE lock = INVALID_HANDLE_VALUE;  // held until the process ends
+
+		std::vector<al::Entry> entries()
+		{
+			std::vector<al::Entry> all;
+			std::set<std::uint64_t> taken;
+			for (const auto& [id, offset] : world_ids()) {
+				all.push_back({ id, offset });
+				taken.insert(id);
+			}
+			for (const auto& entry : al::filler_entries(filler))
+				if (!taken.contains(entry.id))
+					all.push_back(entry);
+			std::sort(all.begin(), all.end(), [](const al::Entry& a, const al::Entry& b) { return a.id < b.id; });
+			return all;
+		}
+	}
+
+	void addrlib_usage()
+	{
+		std::puts(
+			"  --addrlib KIND       write the address library before loading; KIND: none (remove it), good,\n"
+			"                       shuffled, wrong-format, version-mismatch, short-header, short-record,\n"
+			"                       id-encoding-8, long-name, huge-name-length, pointer-size-0, address-count-0\n"
+			"                       (default: a good file, only when none exists)\n"
+			"  --filler N           filler entries beside the game's own (default 1000)\n"
+			"  --offsets            print the game's address-library IDs and offsets\n"
+			"  --lock-addrlib       hold the library file open without sharing while the plug-in loads");
+	}
+
+	bool addrlib_option(const std::string& arg, const OptionValue& value)
+	{
+		if (arg == "--addrlib") {
+			kind = value();
+			if (kind != "none" && !kinds.contains(kind)) {
+				std::fprintf(stderr, "unknown address library kind %s\n", kind.c_str());
+				std::exit(2);
+			}
+		} else if (arg == "--filler") {
+			filler = std::strtoull(value().c_str(), nullptr, 10);
+		} else if (arg == "--offsets") {
+			print_offsets = true;
+		} else if (arg == "--lock-addrlib") {
+			lock_file = true;
+		} else {
+			return false;
+		}
+		return true;
+	}
+
+	void addrlib_setup()
+	{
+		const bool store = ::GetModuleHandleW(L"steam_api64") == nullptr;
+		const auto path = std::filesystem::path(L"Data\\SFSE\\Plugins") / al::file_name(game_version, store);
+
+		if (print_offsets)
+			for (const auto& [id, offset] : world_ids())
+				std::printf("addrlib: id %llu offset 0x%llX\n", static_cast<unsigned long long>(id), static_cast<unsigned long long>(offset));
+
+		if (kind == "none") {
+			std::filesystem::remove(path);
+		} else if (!kind.empty() || !std::filesystem::exists(path)) {
+			al::Library library;
+			std::copy(std::begin(game_version), std::end(game_version), library.version);
+			library.entries = entries();
+			library.shuffled = kind == "shuffled";
+			library.damage = kind.empty() ? al::Damage::none : kinds.at(kind);
+			al::write_file(path, al::library_bytes(library));
+			std::printf("game: wrote %s (%s)\n", path.string().c_str(), kind.empty() ? "good" : kind.c_str());
+		}
+
+		if (lock_file) {
+			lock = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+			std::printf("game: %s %s\n", lock == INVALID_HANDLE_VALUE ? "cannot lock" : "locked", path.string().c_str());
+		}
+	}
 }
