@@ -9,8 +9,7 @@ namespace standin::addrlib
 {
 	namespace
 	{
-		template <class T>
-		void put(std::string& out, T value)
+		template <class T> void put(std::string& out, T value)
 		{
 			for (std::size_t i = 0; i < sizeof(T); ++i)
 				out.push_back(static_cast<char>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFF));
@@ -129,8 +128,8 @@ namespace standin::addrlib
 		case Damage::id_encoding_8: {
 			if (entries.size() < 2)
 				throw std::invalid_argument("id_encoding_8 needs two entries");
-			records = encode_records(std::span(entries).first(1), library.pointer_size) + record_bytes(0x08) +
-			          encode_records(std::span(entries).subspan(2), library.pointer_size);
+			records = encode_records(std::span(entries).first(1), library.pointer_size) + record_bytes(0x08)
+				+ encode_records(std::span(entries).subspan(2), library.pointer_size);
 			break;
 		}
 		case Damage::long_name: header.name = std::string(40, 'n'); break;
@@ -146,8 +145,8 @@ namespace standin::addrlib
 
 	std::string file_name(const std::int32_t (&version)[4], bool store)
 	{
-		return "versionlib-" + std::to_string(version[0]) + "-" + std::to_string(version[1]) + "-" +
-		       std::to_string(version[2]) + "-" + std::to_string(version[3]) + (store ? "-1" : "") + ".bin";
+		return "versionlib-" + std::to_string(version[0]) + "-" + std::to_string(version[1]) + "-"
+			+ std::to_string(version[2]) + "-" + std::to_string(version[3]) + (store ? "-1" : "") + ".bin";
 	}
 
 	std::vector<Entry> filler_entries(std::size_t count, std::uint64_t seed)
@@ -187,5 +186,89 @@ namespace standin::addrlib
 		out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 		if (!out)
 			throw std::runtime_error("cannot write " + path.string());
+	}
+
+	std::filesystem::path write_library(const std::filesystem::path& plugins, const Library& library, bool store)
+	{
+		const auto path = plugins / file_name(library.version, store);
+		write_file(path, library_bytes(library));
+		return path;
+	}
+
+	namespace
+	{
+		std::filesystem::path write_variant(const std::filesystem::path& plugins, std::span<const Entry> entries,
+			bool store, Damage damage, bool shuffled = false)
+		{
+			Library library;
+			library.entries.assign(entries.begin(), entries.end());
+			library.damage = damage;
+			library.shuffled = shuffled;
+			return write_library(plugins, library, store);
+		}
+	}
+
+	std::filesystem::path write_good(const std::filesystem::path& plugins, std::span<const Entry> entries, bool store)
+	{
+		return write_variant(plugins, entries, store, Damage::none);
+	}
+
+	std::filesystem::path write_shuffled(
+		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store)
+	{
+		return write_variant(plugins, entries, store, Damage::none, true);
+	}
+
+	std::filesystem::path write_wrong_format(
+		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store)
+	{
+		return write_variant(plugins, entries, store, Damage::wrong_format);
+	}
+
+	std::filesystem::path write_version_mismatch(
+		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store)
+	{
+		return write_variant(plugins, entries, store, Damage::version_mismatch);
+	}
+
+	std::filesystem::path write_short_header(
+		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store)
+	{
+		return write_variant(plugins, entries, store, Damage::short_header);
+	}
+
+	std::filesystem::path write_short_record(
+		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store)
+	{
+		return write_variant(plugins, entries, store, Damage::short_record);
+	}
+
+	std::filesystem::path write_id_encoding_8(
+		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store)
+	{
+		return write_variant(plugins, entries, store, Damage::id_encoding_8);
+	}
+
+	std::filesystem::path write_long_name(
+		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store)
+	{
+		return write_variant(plugins, entries, store, Damage::long_name);
+	}
+
+	std::filesystem::path write_huge_name_length(
+		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store)
+	{
+		return write_variant(plugins, entries, store, Damage::huge_name_length);
+	}
+
+	std::filesystem::path write_pointer_size_0(
+		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store)
+	{
+		return write_variant(plugins, entries, store, Damage::pointer_size_0);
+	}
+
+	std::filesystem::path write_address_count_0(const std::filesystem::path& plugins, bool store)
+	{
+		return write_variant(plugins, {}, store, Damage::address_count_0);
 	}
 }

@@ -43,15 +43,15 @@ namespace standin::addrlib
 	enum class Damage
 	{
 		none,
-		wrong_format,       // format 1
-		version_mismatch,   // the build part one higher
-		short_header,       // ends inside the address count
-		short_record,       // ends inside the last record's offset operand
-		id_encoding_8,      // the second record's type byte has ID code 8
-		long_name,          // a 40-byte name
-		huge_name_length,   // declares a name of 0xFFFFFFF0 bytes
-		pointer_size_0,     // pointer size 0 while records are scaled
-		address_count_0,    // no records
+		wrong_format,      // format 1
+		version_mismatch,  // the build part one higher
+		short_header,      // ends inside the address count
+		short_record,      // ends inside the last record, one byte short
+		id_encoding_8,     // the second record's type byte has ID code 8
+		long_name,         // a 40-byte name
+		huge_name_length,  // declares a name of 0xFFFFFFF0 bytes
+		pointer_size_0,    // pointer size 0 while records are scaled (entries like the filler's have some)
+		address_count_0,   // no records
 	};
 
 	struct Library
@@ -73,4 +73,32 @@ namespace standin::addrlib
 	std::vector<Entry> filler_entries(std::size_t count, std::uint64_t seed = 1);
 
 	void write_file(const std::filesystem::path& path, std::string_view bytes);
+
+	// Writes the library into a game's plug-in folder (a game folder's Data\SFSE\Plugins) under
+	// the name the game's platform looks for, and returns its path.
+	std::filesystem::path write_library(
+		const std::filesystem::path& plugins, const Library& library, bool store = false);
+
+	// One function per variant, for version 1.10.32.0 and a pointer size of 8.
+	std::filesystem::path write_good(
+		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store = false);
+	std::filesystem::path write_shuffled(
+		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store = false);
+	std::filesystem::path write_wrong_format(
+		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store = false);
+	std::filesystem::path write_version_mismatch(
+		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store = false);
+	std::filesystem::path write_short_header(
+		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store = false);
+	std::filesystem::path write_short_record(
+		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store = false);
+	std::filesystem::path write_id_encoding_8(
+		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store = false);
+	std::filesystem::path write_long_name(
+		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store = false);
+	std::filesystem::path write_huge_name_length(
+		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store = false);
+	std::filesystem::path write_pointer_size_0(
+		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store = false);
+	std::filesystem::path write_address_count_0(const std::filesystem::path& plugins, bool store = false);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <fstream>
 #include <istream>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -46,6 +47,9 @@ namespace REL
 		bool steam_client_loaded();
 	}
 
+	// The file's format and its decoding are platform-free (database.cpp): a tool that checks an
+	// installation reads a library file by path through them, without being the game. The table
+	// and its mapping need Windows (ID.cpp).
 	namespace database
 	{
 		inline constexpr std::int32_t format = 2;
@@ -59,7 +63,7 @@ namespace REL
 
 		struct header_t
 		{
-			// Reads and checks the header; a read failure throws through the stream's exceptions.
+			// Reads and checks the header. A short read throws std::ios_base::failure.
 			void read(std::istream& in);
 
 			Version version{};
@@ -68,19 +72,53 @@ namespace REL
 			std::uint32_t address_count = 0;
 		};
 
-		// The library file, open for reading; reports when it cannot be opened.
+		// The library file, open for reading in binary mode; reports when it cannot be opened.
 		class istream_t : public std::ifstream
 		{
 		public:
 			explicit istream_t(std::wstring_view filename);
 
 		private:
-			char _buffer[1 << 16];
+			// The records are read a byte at a time through the stream buffer; a large one keeps
+			// the file calls few. On the heap: the loading thread is the host's.
+			std::unique_ptr<char[]> _buffer;
 		};
 
-		// Decodes header.address_count records into the table, in file order. `filename` (UTF-8)
-		// names the file in the report of a scaled record that has no pointer size.
-		void unpack_records(std::istream& in, const header_t& header, std::span<mapping_t> table, std::string_view filename);
+		// Decodes table.size() records into the table, in file order. `filename` (UTF-8) names the
+		// file in the report of a scaled record without a pointer size. A short read throws
+		// std::ios_base::failure.
+		void unpack_records(
+			std::istream& in, const header_t& header, std::span<mapping_t> table, std::string_view filename);
+
+		void sort_by_id(std::span<mapping_t> table);
+
+		// The shared mapping's name for a version and platform.
+		std::string mapping_name(Version version, std::int32_t platform);
+
+		// One library's sorted table in its shared mapping. The process's IDDatabase holds one;
+		// a benchmark may load several.
+		class table_t
+		{
+		public:
+			// Opens the file, checks its header against the running version and fills the
+			// table: from the mapping another plug-in made, else by unpacking into a new one.
+			// Never returns on failure.
+			void load(std::wstring_view filename, Version version, std::int32_t platform);
+
+			// The offset of the ID; reports a missing one.
+			[[nodiscard]] std::uint64_t offset(std::uint64_t id) const;
+
+			[[nodiscard]] std::span<const mapping_t> entries() const noexcept { return _entries; }
+			// Whether the last load found the mapping already filled.
+			[[nodiscard]] bool reused() const noexcept { return _reused; }
+
+			void unpack(std::istream& in, const header_t& header, std::string_view filename);
+
+		private:
+			detail::SharedMapping _mapping;
+			std::span<mapping_t> _entries;
+			bool _reused = false;
+		};
 	}
 
 	class IDDatabase
@@ -107,11 +145,9 @@ namespace REL
 		IDDatabase() = default;
 		static IDDatabase& get();
 
-		[[nodiscard]] std::uint64_t lookup(std::uint64_t id) const;
-
-		detail::SharedMapping _mapping;
-		std::span<database::mapping_t> _table;
+		database::table_t _table;
 		std::int32_t _platform = -1;
+		// Read without the lock by every lookup, so atomic; see id2offset.
 		std::atomic<bool> _loaded{ false };
 		std::mutex _lock;
 	};

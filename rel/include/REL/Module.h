@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,13 +49,18 @@ namespace REL
 	};
 	static_assert(sizeof(SectionHeader) == 40);
 
+	using Segments = std::array<Segment, Segment::total>;
+
 	// Fills the segments from the first eight section headers, each taking the first kind
 	// whose name is a prefix of the header's and whose required bits are all set.
-	std::array<Segment, Segment::total> segments_from_headers(std::uint64_t base, const SectionHeader* headers, std::size_t count);
+	Segments segments_from_headers(std::uint64_t base, const SectionHeader* headers, std::size_t count);
 
-	// The product version under "\StringFileInfo\040904B0\ProductVersion" of a file, or
-	// nothing when the file has none. Throws as parse_version does.
-	bool read_product_version(const std::wstring& filename, Version& out);
+	// The segments of a PE image that lies in memory at `base`.
+	Segments segments_of_image(std::uint64_t base);
+
+	// The product version under "\StringFileInfo\040904B0\ProductVersion" of any file, or
+	// nothing when it has none. Throws as parse_version does.
+	std::optional<Version> read_product_version(const std::wstring& filename);
 
 	class Module
 	{
@@ -71,7 +77,7 @@ namespace REL
 
 	private:
 		std::uint64_t _base = 0;
-		std::array<Segment, Segment::total> _segments{};
+		Segments _segments{};
 		Version _version{};
 		std::wstring _filename;
 	};

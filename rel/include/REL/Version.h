@@ -20,8 +20,8 @@ namespace REL
 		// 8/8/12/4 bits; the host's records hold versions in this form.
 		[[nodiscard]] constexpr std::uint32_t pack() const noexcept
 		{
-			return (std::uint32_t{ major } & 0xFF) << 24 | (std::uint32_t{ minor } & 0xFF) << 16 |
-			       (std::uint32_t{ patch } & 0xFFF) << 4 | (std::uint32_t{ build } & 0xF);
+			return (std::uint32_t{ major } & 0xFF) << 24 | (std::uint32_t{ minor } & 0xFF) << 16
+				| (std::uint32_t{ patch } & 0xFFF) << 4 | (std::uint32_t{ build } & 0xF);
 		}
 	};
 

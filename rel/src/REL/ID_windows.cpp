@@ -9,9 +9,9 @@
 
 namespace REL::detail
 {
-	SharedMapping::SharedMapping(SharedMapping&& other) noexcept :
-		_handle(std::exchange(other._handle, nullptr)), _view(std::exchange(other._view, nullptr))
-	{}
+	SharedMapping::SharedMapping(SharedMapping&& other) noexcept
+		: _handle(std::exchange(other._handle, nullptr)), _view(std::exchange(other._view, nullptr))
+	{ }
 
 	SharedMapping& SharedMapping::operator=(SharedMapping&& other) noexcept
 	{
@@ -41,7 +41,8 @@ namespace REL::detail
 		SharedMapping mapping;
 		mapping._handle = ::OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, text.c_str());
 		if (mapping._handle)
-			mapping._view = ::MapViewOfFile(mapping._handle, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, static_cast<SIZE_T>(size));
+			mapping._view
+				= ::MapViewOfFile(mapping._handle, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, static_cast<SIZE_T>(size));
 		if (!mapping._view)
 			return {};
 		return mapping;
@@ -58,7 +59,8 @@ namespace REL::detail
 			mapping._handle = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
 				static_cast<DWORD>(size >> 32), static_cast<DWORD>(size & 0xFFFFFFFF), text.c_str());
 		if (mapping._handle)
-			mapping._view = ::MapViewOfFile(mapping._handle, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, static_cast<SIZE_T>(size));
+			mapping._view
+				= ::MapViewOfFile(mapping._handle, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, static_cast<SIZE_T>(size));
 		if (!mapping._view)
 			return {};
 		return mapping;

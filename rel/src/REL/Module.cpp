@@ -19,7 +19,8 @@ std::string_view process_path()
 		const DWORD count = ::GetModuleFileNameA(nullptr, buffer.data(), 261);
 		if (count == 0)
 			return std::string("[ProcessHost]");
-		buffer.resize(count);
+		// A cut path returns the buffer's size but holds one character less and its zero.
+		buffer.resize(std::strlen(buffer.c_str()));
 		return buffer;
 	}();
 	return path;
@@ -50,24 +51,23 @@ namespace REL
 		}
 	}
 
-	bool read_product_version(const std::wstring& filename, Version& out)
+	std::optional<Version> read_product_version(const std::wstring& filename)
 	{
 		const DWORD size = ::GetFileVersionInfoSizeW(filename.c_str(), nullptr);
 		if (size == 0)
-			return false;
+			return std::nullopt;
 		std::vector<std::byte> buffer(size);
 		if (!::GetFileVersionInfoW(filename.c_str(), 0, size, buffer.data()))
-			return false;
+			return std::nullopt;
 		void* value = nullptr;
 		UINT length = 0;
 		if (!::VerQueryValueW(buffer.data(), L"\\StringFileInfo\\040904B0\\ProductVersion", &value, &length) || !value)
-			return false;
+			return std::nullopt;
 		// The reported length counts the terminating zero when there is one.
 		std::u16string_view text(static_cast<const char16_t*>(value), length);
 		if (const auto nul = text.find(u'\0'); nul != std::u16string_view::npos)
 			text = text.substr(0, nul);
-		out = parse_version(text);
-		return true;
+		return parse_version(text);
 	}
 
 	Module::Module(std::uint64_t base) : _base(base)
@@ -75,15 +75,7 @@ namespace REL
 		if (base == 0)
 			report_fatal("failed to initializing module info with null module base");
 
-		const auto* image = reinterpret_cast<const std::byte*>(base);
-		std::int32_t nt_offset = 0;
-		std::memcpy(&nt_offset, image + 0x3C, sizeof nt_offset);
-		const auto* nt = image + nt_offset;
-		std::uint16_t section_count = 0;
-		std::uint16_t optional_size = 0;
-		std::memcpy(&section_count, nt + 6, sizeof section_count);
-		std::memcpy(&optional_size, nt + 0x14, sizeof optional_size);
-		_segments = segments_from_headers(base, reinterpret_cast<const SectionHeader*>(nt + 0x18 + optional_size), section_count);
+		_segments = segments_of_image(base);
 
 		_filename = acp_to_wide(process_path());
 		if (_filename.empty())
@@ -91,16 +83,19 @@ namespace REL
 
 		// Errors of the version text must not leave the load entry as exceptions: each one
 		// ends the load here with a message that says what was wrong.
-		bool found = false;
+		std::optional<Version> version;
 		try {
-			found = read_product_version(_filename, _version);
+			version = read_product_version(_filename);
 		} catch (const std::invalid_argument&) {
-			report_fatal("failed to initializing module info: a part of the executable's product version has no digits");
+			report_fatal(
+				"failed to initializing module info: a part of the executable's product version has no digits");
 		} catch (const std::out_of_range&) {
-			report_fatal("failed to initializing module info: a part of the executable's product version is out of range");
+			report_fatal(
+				"failed to initializing module info: a part of the executable's product version is out of range");
 		}
-		if (!found)
+		if (!version)
 			report_fatal("failed to initializing module info: the executable has no product version");
+		_version = *version;
 	}
 
 	const Module& Module::get()

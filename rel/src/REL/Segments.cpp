@@ -29,21 +29,40 @@ namespace REL
 		};
 	}
 
-	std::array<Segment, Segment::total> segments_from_headers(std::uint64_t base, const SectionHeader* headers, std::size_t count)
+	Segments segments_from_headers(std::uint64_t base, const SectionHeader* headers, std::size_t count)
 	{
-		std::array<Segment, Segment::total> segments{};
+		Segments segments{};
 		for (std::size_t i = 0; i < std::min<std::size_t>(count, 8); ++i) {
 			const auto& header = headers[i];
 			for (std::size_t k = 0; k < Segment::total; ++k) {
 				// A prefix match: ".textbss" is taken for ".text".
 				const auto& kind = kinds[k];
-				if (std::memcmp(header.name, kind.name.data(), kind.name.size()) == 0 &&
-					(header.characteristics & kind.required) == kind.required) {
+				if (std::memcmp(header.name, kind.name.data(), kind.name.size()) == 0
+					&& (header.characteristics & kind.required) == kind.required) {
 					segments[k] = { base, base + header.virtual_address, header.virtual_size };
 					break;
 				}
 			}
 		}
 		return segments;
+	}
+
+	Segments segments_of_image(std::uint64_t base)
+	{
+		const auto* image = reinterpret_cast<const std::byte*>(base);
+		const auto read = [](const std::byte* at, auto& field) { std::memcpy(&field, at, sizeof field); };
+		// e_lfanew is signed in the DOS header.
+		std::int32_t nt_offset = 0;
+		read(image + 0x3C, nt_offset);
+		const auto* nt = image + nt_offset;
+		std::uint16_t section_count = 0;
+		std::uint16_t optional_size = 0;
+		read(nt + 6, section_count);
+		read(nt + 0x14, optional_size);
+		// The headers need not be aligned in a crafted image: copy out the first eight.
+		SectionHeader headers[Segment::total];
+		const auto count = std::min<std::size_t>(section_count, Segment::total);
+		std::memcpy(headers, nt + 0x18 + optional_size, count * sizeof(SectionHeader));
+		return segments_from_headers(base, headers, count);
 	}
 }

@@ -48,7 +48,8 @@ namespace REL
 		std::size_t start = 0;
 		for (auto& field : parts) {
 			const auto dot = text.find(u'.', start);
-			field = parse_part(text.substr(start, dot == std::u16string_view::npos ? std::u16string_view::npos : dot - start));
+			field = parse_part(
+				text.substr(start, dot == std::u16string_view::npos ? std::u16string_view::npos : dot - start));
 			if (dot == std::u16string_view::npos)
 				break;
 			start = dot + 1;

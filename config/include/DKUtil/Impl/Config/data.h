@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -80,9 +82,16 @@ namespace DKUtil::Config::detail
 				clamp();
 		}
 
-		// Two or more items; the first becomes the value.
+		// Two or more items; the first becomes the value. Fewer do not make a list: one item is
+		// stored as the value, none is refused.
 		void set_collection(std::vector<T> items)
 		{
+			if (items.empty())
+				throw std::invalid_argument("empty collection");
+			if (items.size() == 1) {
+				set_value(std::move(items.front()));
+				return;
+			}
 			_collection = std::make_unique<std::vector<T>>(std::move(items));
 			_is_collection = true;
 			_value = _collection->front();
@@ -113,12 +122,32 @@ namespace DKUtil::Config::detail
 		}
 
 	private:
+		static T lowest()
+		{
+			if constexpr (std::is_same_v<T, double>)
+				return -std::numeric_limits<double>::infinity();
+			else if constexpr (is_numeric)
+				return std::numeric_limits<T>::lowest();
+			else
+				return T{};
+		}
+		static T highest()
+		{
+			if constexpr (std::is_same_v<T, double>)
+				return std::numeric_limits<double>::infinity();
+			else if constexpr (is_numeric)
+				return std::numeric_limits<T>::max();
+			else
+				return T{};
+		}
+
 		std::string _key;
 		std::string _section;
 		bool _is_collection = false;
 		T _value{};
-		T _minimum{};
-		T _maximum{};
+		// Numbers start with the whole range: a range of 0 to 0 would clamp every parsed number to 0.
+		T _minimum = lowest();
+		T _maximum = highest();
 		std::unique_ptr<std::vector<T>> _collection;
 	};
 
@@ -155,6 +184,8 @@ namespace DKUtil::Config::detail
 				visit(key, _map.at(key));
 		}
 
+		// In registration order.
+		[[nodiscard]] const std::vector<std::string_view>& keys() const noexcept { return _order; }
 		[[nodiscard]] std::size_t size() const noexcept { return _order.size(); }
 
 	private:
@@ -162,8 +193,9 @@ namespace DKUtil::Config::detail
 		std::vector<std::string_view> _order;
 	};
 
+	// The default is not deduced, so a literal such as 5 or "text" fits an Integer or a String.
 	template <class T, DataType Tag>
-	void register_setting(SettingsTable& table, AData<T, Tag>& setting, T default_value)
+	void register_setting(SettingsTable& table, AData<T, Tag>& setting, std::type_identity_t<T> default_value)
 	{
 		table.insert(setting.key(), &setting, setting.section());
 		setting.reset_to(std::move(default_value));

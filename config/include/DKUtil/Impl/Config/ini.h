@@ -1,0 +1,73 @@
+#pragma once
+// The INI parser: reads one settings file into the registered settings, and fills and writes
+// the document from their defaults.
+
+#include "DKUtil/Impl/Config/data.h"
+
+#include <SimpleIni.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace DKUtil::Config::detail
+{
+	class IParser
+	{
+	public:
+		IParser(std::uint32_t id, std::string file_path, std::string file_name, std::string content,
+			SettingsTable& table) :
+			_id(id), _file_path(std::move(file_path)), _file_name(std::move(file_name)),
+			_content(std::move(content)), _table(table)
+		{}
+		IParser(const IParser&) = delete;
+		IParser& operator=(const IParser&) = delete;
+		virtual ~IParser() = default;
+
+		// Each reports its own failures and never throws.
+		virtual void Parse(const char* text) = 0;
+		virtual void Write(std::string_view path) = 0;
+		virtual void Generate() = 0;
+
+		[[nodiscard]] std::uint32_t id() const noexcept { return _id; }
+		[[nodiscard]] const std::string& file_path() const noexcept { return _file_path; }
+		[[nodiscard]] const std::string& file_name() const noexcept { return _file_name; }
+		[[nodiscard]] const std::string& content() const noexcept { return _content; }
+
+	protected:
+		std::uint32_t _id;
+		std::string _file_path;
+		std::string _file_name;
+		std::string _content;
+		SettingsTable& _table;
+	};
+
+	class Ini final : public IParser
+	{
+	public:
+		using Document = CSimpleIniTempl<char, SI_NoCase<char>, SI_ConvertA<char>>;
+
+		Ini(std::uint32_t id, std::string file_path, std::string file_name, std::string content,
+			SettingsTable& table);
+		~Ini() override;
+
+		// Null reads the file at the file path; a text is parsed in its place.
+		void Parse(const char* text) override;
+		// An empty path means the file path.
+		void Write(std::string_view path) override;
+		void Generate() override;
+
+		void err_mismatch(std::string_view reason, std::string_view key, std::string_view label,
+			std::string_view value);
+
+		[[nodiscard]] const Document& document() const noexcept { return _document; }
+
+	private:
+		const char* error_text();
+		void apply(IData& setting, std::string_view key, std::string_view value);
+
+		Document _document;
+		std::array<char, 72> _error{};
+	};
+}

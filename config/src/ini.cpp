@@ -1,0 +1,216 @@
+// The one place that instantiates the document: Debian's SimpleIni keeps its implementation
+// behind SI_IMPLEMENTATION.
+#define SI_IMPLEMENTATION
+#include "DKUtil/Impl/Config/ini.h"
+
+#include "DKUtil/Impl/Config/platform.h"
+#include "DKUtil/Impl/Config/values.h"
+#include "diag/report.h"
+
+#include <fmt/format.h>
+
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <source_location>
+
+template class CSimpleIniTempl<char, SI_NoCase<char>, SI_ConvertA<char>>;
+
+namespace DKUtil::Config::detail
+{
+	namespace
+	{
+		// The last net under the parser's own reports: an exception (out of memory, mostly) is
+		// reported and the load goes on, so nothing escapes into the host.
+		void report_exception(std::uint32_t id, std::string_view failed, const std::exception& e,
+			std::source_location loc) noexcept
+		{
+			try {
+				report_error(fmt::format("DKU_C: Parser#{}: {}\n{}", id, failed, e.what()), loc);
+			} catch (...) {
+			}
+		}
+
+		template <class Setting, class Items>
+		void store(Setting& setting, Items&& items)
+		{
+			if (items.size() >= 2)
+				setting.set_collection(std::forward<Items>(items));
+			else
+				setting.set_value(std::move(items.front()));
+		}
+
+		std::optional<std::string> value_text(const IData& setting)
+		{
+			switch (setting.type()) {
+			case DataType::kBoolean:
+				if (const auto* b = dynamic_cast<const Boolean*>(&setting))
+					return b->value() ? "true" : "false";
+				break;
+			case DataType::kDouble:
+				if (const auto* d = dynamic_cast<const Double*>(&setting))
+					return fmt::format("{:f}", d->value());
+				break;
+			case DataType::kInteger:
+				if (const auto* i = dynamic_cast<const Integer*>(&setting))
+					return fmt::format("{}", i->value());
+				break;
+			case DataType::kString:
+				if (const auto* s = dynamic_cast<const String*>(&setting)) {
+					if (s->is_collection() && s->collection())
+						return fmt::format("{}", fmt::join(*s->collection(), ", "));
+					return s->value();
+				}
+				break;
+			default:
+				break;
+			}
+			return std::nullopt;
+		}
+	}
+
+	Ini::Ini(std::uint32_t id, std::string file_path, std::string file_name, std::string content,
+		SettingsTable& table) :
+		IParser(id, std::move(file_path), std::move(file_name), std::move(content), table),
+		_document(/* UTF-8 */ false, /* several values per key */ false, /* multi-line values */ false)
+	{
+		_document.SetSpaces(true);
+		_document.SetQuotes(false);
+		_document.SetAllowKeyOnly(false);
+	}
+
+	Ini::~Ini() = default;
+
+	const char* Ini::error_text()
+	{
+		_error.fill('\0');
+		describe_errno(_error.data(), _error.size());
+		return _error.data();
+	}
+
+	void Ini::Parse(const char* text)
+	{
+		try {
+			if (_document.IsEmpty())
+				_document.SetUnicode(true);  // decides only whether a later save may carry a byte-order mark
+
+			const SI_Error loaded = text ? _document.LoadData(text, std::strlen(text)) : _document.LoadFile(_file_path.c_str());
+			if (loaded < 0) {
+				const std::string why = error_text();
+				report_error(fmt::format("DKU_C: Parser#{}: Loading failed! -> {}\n{}", _id, _file_path, why));
+			}
+
+			Document::TNamesDepend sections;
+			_document.GetAllSections(sections);
+			for (const auto& section : sections) {
+				Document::TNamesDepend keys;
+				_document.GetAllKeys(section.pItem, keys);
+				for (const auto& key : keys) {
+					const char* value = _document.GetValue(section.pItem, key.pItem, nullptr);
+					if (!value)
+						continue;
+					// The table's keys keep their letter case, unlike the document's; and the
+					// section a key stands in does not matter.
+					if (const auto* entry = _table.find(key.pItem))
+						apply(*entry->setting, key.pItem, value);
+				}
+			}
+
+			if (_document.Save(_content, false) < 0) {
+				const std::string why = error_text();
+				report_error(fmt::format("DKU_C: Parser#{}: Saving data failed!\n{}", _id, why));
+			}
+		} catch (const std::exception& e) {
+			report_exception(_id, "Parsing failed!", e, std::source_location::current());
+		}
+	}
+
+	void Ini::apply(IData& setting, std::string_view key, std::string_view value)
+	{
+		switch (setting.type()) {
+		case DataType::kBoolean:
+			if (auto* b = dynamic_cast<Boolean*>(&setting)) {
+				if (const auto v = parse_bool(value))
+					b->set_value(*v);
+				else
+					err_mismatch("Invalid bool input", key, "Boolean", value);
+			}
+			break;
+		case DataType::kDouble:
+			if (auto* d = dynamic_cast<Double*>(&setting)) {
+				try {
+					store(*d, doubles_of(value));  // a list stores all of its numbers or none
+				} catch (const std::exception& e) {
+					err_mismatch(e.what(), key, "Double", value);
+				}
+			}
+			break;
+		case DataType::kInteger:
+			if (auto* i = dynamic_cast<Integer*>(&setting)) {
+				try {
+					store(*i, integers_of(value));
+				} catch (const std::exception& e) {
+					err_mismatch(e.what(), key, "Integer", value);
+				}
+			}
+			break;
+		case DataType::kString:
+			if (auto* s = dynamic_cast<String*>(&setting)) {
+				try {
+					store(*s, strings_of(value));
+				} catch (const std::exception& e) {
+					err_mismatch(e.what(), key, "String", value);
+				}
+			}
+			break;
+		default:
+			break;
+		}
+	}
+
+	void Ini::err_mismatch(std::string_view reason, std::string_view key, std::string_view label, std::string_view value)
+	{
+		report_error(fmt::format("DKU_C: Parser#{}: {}\nValue type mismatch!\nFile: {}\nKey: {}, Expected: {}, Value: {}",
+			_id, reason, _file_path, key, label, value));
+	}
+
+	void Ini::Generate()
+	{
+		try {
+			Document::TNamesDepend sections;
+			_document.GetAllSections(sections);
+			for (const auto& section : sections)
+				_document.Delete(section.pItem, nullptr);
+
+			for (const auto key : _table.keys()) {
+				const auto& entry = *_table.find(key);
+				const auto value = value_text(*entry.setting);
+				if (!value)
+					continue;
+				const std::string section = entry.section.empty() ? std::string("Global") : std::string(entry.section);
+				const std::string key_text(key);
+				// Any failure, not only the general one: a key left out silently would be a
+				// default file that lacks it.
+				if (_document.SetValue(section.c_str(), key_text.c_str(), value->c_str()) < 0)
+					report_error(fmt::format(
+						"DKU_C: Parser#{}: failed generating default value\nFile: {}\nKey: {}, Section: {}Type: {}\nValue: {}",
+						_id, _file_path, key_text, section, type_name(entry.setting->type()), *value));
+			}
+		} catch (const std::exception& e) {
+			report_exception(_id, "Generating failed!", e, std::source_location::current());
+		}
+	}
+
+	void Ini::Write(std::string_view path)
+	{
+		try {
+			const std::string target = path.empty() ? _file_path : std::string(path);
+			if (_document.SaveFile(target.c_str(), true) < 0) {
+				const std::string why = error_text();
+				report_error(fmt::format("DKU_C: Parser#{}: Writing file failed!\n{}", _id, why));
+			}
+		} catch (const std::exception& e) {
+			report_exception(_id, "Writing file failed!", e, std::source_location::current());
+		}
+	}
+}

@@ -1,0 +1,106 @@
+#pragma once
+// A small block of executable memory within reach of the game's code, holding 14-byte jump
+// stubs, so that a 5-byte relative call in the game can lead anywhere in the address space.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace SFSE
+{
+	class Trampoline
+	{
+	public:
+		using Releaser = std::function<void(void* block, std::size_t capacity)>;
+
+		explicit Trampoline(std::string_view name) : name(name) {}
+		Trampoline(const Trampoline&) = delete;
+		Trampoline& operator=(const Trampoline&) = delete;
+		~Trampoline() { reset(); }
+
+		// Fills the block with 0xCC and takes it over; a previous block goes back through its
+		// own releaser.
+		void assign_memory(void* block, std::size_t capacity, Releaser releaser);
+
+		// Reserves an own block of `size` bytes near the game's code and assigns it; fatal
+		// when none can be had.
+		void create(std::uint64_t size, const void* module = nullptr);
+
+		// Free memory within +-2 GiB of `address`, the lowest that fits, or null.
+		[[nodiscard]] static void* do_create(std::uint64_t size, std::uint64_t address);
+
+		// The next `size` bytes of the block; fatal when fewer remain.
+		[[nodiscard]] std::byte* do_allocate(std::uint64_t size);
+
+		// Makes the instruction at `source` an `opcode` with a 32-bit displacement that leads
+		// to the destination's stub.
+		void write_5branch(std::uint64_t source, std::uint64_t destination, std::uint8_t opcode);
+
+		void log_stats() const;
+		void reset();
+
+		[[nodiscard]] const std::byte* block_start() const noexcept { return block; }
+		[[nodiscard]] std::uint64_t capacity_bytes() const noexcept { return capacity; }
+		[[nodiscard]] std::uint64_t used_bytes() const noexcept { return used; }
+
+	private:
+		std::map<std::uint64_t, std::byte*> branch_stubs;
+		std::map<std::uint64_t, std::byte*> extra_stubs;
+		std::string name;
+		Releaser releaser;
+		std::byte* block = nullptr;
+		std::uint64_t capacity = 0;
+		std::uint64_t used = 0;
+	};
+
+	// The process-wide trampoline, "Default Trampoline", created empty on first use.
+	Trampoline& default_trampoline();
+
+	// The machine-code and address arithmetic behind the trampoline, free of the system.
+	namespace detail
+	{
+		inline constexpr std::size_t stub_size = 14;
+		inline constexpr std::size_t site_size = 5;
+		inline constexpr std::uint64_t reach = 0x80000000;  // 2 GiB, a rel32's reach either way
+
+		// JMP [rip+0] followed by the absolute destination.
+		std::array<std::uint8_t, stub_size> encode_stub(std::uint64_t destination);
+		std::array<std::uint8_t, site_size> encode_site(std::uint8_t opcode, std::int32_t displacement);
+
+		// The displacement from the end of a 5-byte instruction at `source` to `target`, or
+		// nothing when a rel32 cannot hold it.
+		std::optional<std::int32_t> branch_displacement(std::uint64_t source, std::uint64_t target);
+
+		struct SearchBounds
+		{
+			std::uint64_t min;
+			std::uint64_t max;
+		};
+		SearchBounds search_bounds(std::uint64_t address, std::uint64_t granularity);
+
+		struct Region
+		{
+			std::uint64_t base;
+			std::uint64_t size;
+			bool free;
+		};
+		// `query` describes the region holding an address (false when it cannot); `reserve`
+		// tries to reserve bytes at an address and gives the block or null.
+		using QueryRegion = std::function<bool(std::uint64_t address, Region& region)>;
+		using ReserveAt = std::function<void*(std::uint64_t address, std::uint64_t size)>;
+
+		// Walks the regions upwards from the window's lower bound and reserves at the first
+		// granularity-aligned start with room for `size` bytes.
+		void* find_free_block(std::uint64_t size, std::uint64_t address, std::uint64_t granularity,
+			const QueryRegion& query, const ReserveAt& reserve);
+
+		// Writes the bytes over code with its protection lifted for the write. When the
+		// protection cannot be lifted, the code stays as it was and the error is logged.
+		void patch_code(std::uint64_t address, const std::uint8_t* bytes, std::size_t count);
+	}
+}

@@ -1,0 +1,380 @@
+#include "SFSE/Trampoline.h"
+
+#include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+	using Bytes = std::vector<std::uint8_t>;
+	using SFSE::Trampoline;
+
+	Bytes bytes_at(const void* at, std::size_t count)
+	{
+		const auto* p = static_cast<const std::uint8_t*>(at);
+		return Bytes(p, p + count);
+	}
+
+	Bytes concat(std::initializer_list<Bytes> parts)
+	{
+		Bytes out;
+		for (const auto& part : parts)
+			out.insert(out.end(), part.begin(), part.end());
+		return out;
+	}
+
+	Bytes stub_for(std::uint64_t destination)
+	{
+		Bytes stub{ 0xFF, 0x25, 0, 0, 0, 0 };
+		for (int i = 0; i < 8; ++i)
+			stub.push_back(static_cast<std::uint8_t>(destination >> (8 * i)));
+		return stub;
+	}
+
+	Bytes call_to(std::uint64_t site, const void* target)
+	{
+		const auto disp = static_cast<std::uint32_t>(reinterpret_cast<std::uint64_t>(target) - (site + 5));
+		return { 0xE8, static_cast<std::uint8_t>(disp), static_cast<std::uint8_t>(disp >> 8),
+			static_cast<std::uint8_t>(disp >> 16), static_cast<std::uint8_t>(disp >> 24) };
+	}
+
+	std::uint64_t address_of(const void* p) { return reinterpret_cast<std::uint64_t>(p); }
+
+	// Log entries as bare messages, debug level included, so statistics lines can be compared.
+	// The previous default logger comes back at the end: a logger left behind would write into
+	// this capture's stream after it is gone.
+	class LogCapture
+	{
+	public:
+		LogCapture() : _previous(spdlog::default_logger())
+		{
+			auto logger = std::make_shared<spdlog::logger>("test", std::make_shared<spdlog::sinks::ostream_sink_st>(_text));
+			logger->set_pattern("%v");
+			logger->set_level(spdlog::level::debug);
+			spdlog::set_default_logger(logger);
+		}
+		~LogCapture() { spdlog::set_default_logger(_previous); }
+		LogCapture(const LogCapture&) = delete;
+		LogCapture& operator=(const LogCapture&) = delete;
+		std::vector<std::string> lines() const
+		{
+			std::vector<std::string> out;
+			std::istringstream in(_text.str());
+			for (std::string line; std::getline(in, line);)
+				out.push_back(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+			return out;
+		}
+
+	private:
+		std::shared_ptr<spdlog::logger> _previous;
+		std::ostringstream _text;
+	};
+
+	// A fatal report's log entry goes to the child's standard error, where EXPECT_EXIT reads it.
+	void log_to_stderr()
+	{
+		auto logger = std::make_shared<spdlog::logger>("fatal", std::make_shared<spdlog::sinks::stderr_sink_st>());
+		logger->set_pattern("%v");
+		spdlog::set_default_logger(logger);
+	}
+
+	// Code to patch and a block to hold the stubs, close enough for a rel32.
+	alignas(16) std::uint8_t code[64];
+	alignas(16) std::uint8_t block[64];
+}
+
+TEST(TrampolineCode, StubCarriesTheAbsoluteDestination)
+{
+	const auto stub = SFSE::detail::encode_stub(0x00007FF812345678);
+	EXPECT_EQ(Bytes(stub.begin(), stub.end()),
+		(Bytes{ 0xFF, 0x25, 0x00, 0x00, 0x00, 0x00, 0x78, 0x56, 0x34, 0x12, 0xF8, 0x7F, 0x00, 0x00 }));
+}
+
+TEST(TrampolineCode, DisplacementMustFitARel32)
+{
+	struct Row
+	{
+		const char* name;
+		std::int64_t distance;  // from the end of the instruction
+		bool fits;
+	};
+	const Row rows[] = {
+		{ "zero", 0, true },
+		{ "largest forward", 2147483647, true },
+		{ "one past forward", 2147483648, false },
+		{ "largest backward", -2147483648LL, true },
+		{ "one past backward", -2147483649LL, false },
+		{ "far backward", -0x100000000LL, false },
+	};
+	for (const std::uint64_t source : { 0x140001000ULL, 0x7FF600000000ULL }) {
+		for (const auto& row : rows) {
+			const auto got = SFSE::detail::branch_displacement(source, source + 5 + static_cast<std::uint64_t>(row.distance));
+			ASSERT_EQ(got.has_value(), row.fits) << row.name;
+			if (row.fits) {
+				EXPECT_EQ(*got, row.distance) << row.name;
+			}
+		}
+	}
+	const auto site = SFSE::detail::encode_site(0xE8, -2);
+	EXPECT_EQ(Bytes(site.begin(), site.end()), (Bytes{ 0xE8, 0xFE, 0xFF, 0xFF, 0xFF }));
+}
+
+TEST(TrampolineCode, SearchWindowIsTwoGiBEitherWayOnGranularity)
+{
+	struct Row
+	{
+		const char* name;
+		std::uint64_t address;
+		std::uint64_t min;
+		std::uint64_t max;
+	};
+	const Row rows[] = {
+		{ "game image", 0x140123456, 0xC0130000, 0x1C0120000 },
+		{ "low address starts at zero", 0x7FFFFFFF, 0, 0xFFFF0000 },
+		{ "exactly 2 GiB", 0x80000000, 0, 0x100000000 },
+		{ "just below the top threshold", 0xFFFFFFFF7FFFFFFE, 0xFFFFFFFF00000000, 0xFFFFFFFFFFFF0000 },
+		{ "top threshold", 0xFFFFFFFF7FFFFFFF, 0xFFFFFFFF00000000, 0xFFFFFFFFFFFFFFFF },
+		{ "top of the address space", 0xFFFFFFFFFFFFFFFF, 0xFFFFFFFF80000000, 0xFFFFFFFFFFFFFFFF },
+	};
+	for (const auto& row : rows) {
+		const auto got = SFSE::detail::search_bounds(row.address, 0x10000);
+		EXPECT_EQ(got.min, row.min) << row.name;
+		EXPECT_EQ(got.max, row.max) << row.name;
+	}
+}
+
+TEST(TrampolineCode, SearchTakesTheFirstAlignedStartWithRoom)
+{
+	using Region = SFSE::detail::Region;
+	struct Row
+	{
+		const char* name;
+		std::uint64_t address;
+		std::vector<Region> regions;  // in address order, covering the window
+		std::vector<std::uint64_t> refused;  // reservations that fail
+		std::uint64_t expected;  // 0: none
+		std::vector<std::uint64_t> tried;
+	};
+	constexpr std::uint64_t g = 0x10000;
+	const Row rows[] = {
+		{ "aligned start too close to the region's end is skipped", 0x80000000,
+			{ { 0, 0x2FFC0, false }, { 0x2FFC0, 0x40 + 0x3F, true }, { 0x30000 + 0x3F, 0x1, false }, { 0x30040, 0x10000 - 0x40, false },
+				{ 0x40000, 0x10000, true } },
+			{}, 0x40000, { 0x40000 } },
+		{ "exactly the size after the aligned start fits", 0x80000000,
+			{ { 0, 0x2FFC0, false }, { 0x2FFC0, 0x40 + 0x40, true }, { 0x30040, 0x1000, false } }, {}, 0x30000, { 0x30000 } },
+		{ "aligned start beyond the region is skipped", 0x80000000,
+			{ { 0, 0x20010, false }, { 0x20010, 0x20, true }, { 0x20030, 0xFFD0, false }, { 0x30000, g, true } }, {}, 0x30000, { 0x30000 } },
+		{ "a refused reservation goes on to the next region", 0x80000000,
+			{ { 0, g, true }, { g, g, false }, { 2 * g, g, true } }, { 0 }, 2 * g, { 0, 2 * g } },
+		{ "the search starts at the window's lower bound", 0x180000000,
+			{ { 0x100000000, g, true } }, {}, 0x100000000, { 0x100000000 } },
+		{ "nothing free within the window", 0x80000000, { { 0, 0x100000000, false } }, {}, 0, {} },
+		{ "the region holding the upper bound is the last", 0x80000000,
+			{ { 0, 0xFFFF0000, false }, { 0xFFFF0000, 0x20000, false }, { 0x100010000, g, true } }, {}, 0, {} },
+		{ "a failed query ends the search", 0x80000000, { { 0, g, false } }, {}, 0, {} },
+	};
+	for (const auto& row : rows) {
+		std::vector<std::uint64_t> tried;
+		const auto query = [&](std::uint64_t at, Region& region) {
+			for (const auto& r : row.regions) {
+				if (at >= r.base && at - r.base < r.size) {
+					region = r;
+					return true;
+				}
+			}
+			return false;
+		};
+		const auto reserve = [&](std::uint64_t at, std::uint64_t) -> void* {
+			tried.push_back(at);
+			for (const auto r : row.refused)
+				if (r == at)
+					return nullptr;
+			return reinterpret_cast<void*>(at);
+		};
+		const auto* got = SFSE::detail::find_free_block(64, row.address, g, query, reserve);
+		EXPECT_EQ(address_of(got), row.expected) << row.name;
+		EXPECT_EQ(tried, row.tried) << row.name;
+	}
+}
+
+TEST(Trampoline, BranchesShareOneStubPerDestination)
+{
+	LogCapture log;
+	std::memset(block, 0x5A, sizeof block);
+	std::memset(code, 0x90, sizeof code);
+	{
+		Trampoline trampoline{ "Test Trampoline" };
+		trampoline.assign_memory(block, 64, {});
+		const std::uint64_t first = 0x00007FF812345678, second = 0x00007FF8ABCDEF00;
+		trampoline.write_5branch(address_of(code), first, 0xE8);
+		trampoline.write_5branch(address_of(code + 16), second, 0xE9);
+		trampoline.write_5branch(address_of(code + 32), first, 0xE8);
+
+		EXPECT_EQ(trampoline.used_bytes(), 28u);
+		EXPECT_EQ(bytes_at(block, 64), concat({ stub_for(first), stub_for(second), Bytes(36, 0xCC) }));
+		EXPECT_EQ(bytes_at(code, 5), call_to(address_of(code), block));
+		Bytes jump = call_to(address_of(code + 16), block + 14);
+		jump[0] = 0xE9;
+		EXPECT_EQ(bytes_at(code + 16, 5), jump);
+		EXPECT_EQ(bytes_at(code + 32, 5), call_to(address_of(code + 32), block));
+		EXPECT_EQ(bytes_at(code + 5, 11), Bytes(11, 0x90)) << "bytes after a site stay";
+	}
+	EXPECT_EQ(log.lines(), (std::vector<std::string>{ "Test Trampoline => 0B / 64B (00.00%)",
+							   "Test Trampoline => 14B / 64B (21.88%)", "Test Trampoline => 28B / 64B (43.75%)" }));
+}
+
+TEST(Trampoline, FourStubsFillTheBlockAndAFifthIsFatal)
+{
+	Trampoline trampoline{ "Test Trampoline" };
+	trampoline.assign_memory(block, 64, {});
+	for (std::uint64_t i = 0; i < 4; ++i)
+		trampoline.write_5branch(address_of(code + 8 * i), 0x1000 + i, 0xE8);
+	EXPECT_EQ(trampoline.used_bytes(), 56u);
+	EXPECT_EQ(bytes_at(block, 64), concat({ stub_for(0x1000), stub_for(0x1001), stub_for(0x1002), stub_for(0x1003), Bytes(8, 0xCC) }));
+
+	// A destination that already has a stub needs no room.
+	trampoline.write_5branch(address_of(code + 40), 0x1002, 0xE8);
+	EXPECT_EXIT(
+		{
+			log_to_stderr();
+			trampoline.write_5branch(address_of(code + 48), 0x1004, 0xE8);
+		},
+		testing::ExitedWithCode(1), "^Failed to handle allocation request\n$");
+}
+
+TEST(Trampoline, BranchBeforeAnyBlockIsFatal)
+{
+	EXPECT_EXIT(
+		{
+			log_to_stderr();
+			Trampoline trampoline{ "Empty" };
+			trampoline.write_5branch(address_of(code), 0x1000, 0xE8);
+		},
+		testing::ExitedWithCode(1), "^Failed to handle allocation request\n$");
+}
+
+namespace
+{
+	// A committed read-write span at a chosen address, freed at the end of the test.
+	class CommittedAt
+	{
+	public:
+		explicit CommittedAt(std::uint64_t address)
+		{
+			const std::uint64_t base = address & ~0xFFFFull;
+			_mem = ::VirtualAlloc(reinterpret_cast<void*>(base), 0x20000, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE);
+		}
+		~CommittedAt()
+		{
+			if (_mem)
+				::VirtualFree(_mem, 0, MEM_RELEASE);
+		}
+		explicit operator bool() const { return _mem != nullptr; }
+
+	private:
+		void* _mem = nullptr;
+	};
+}
+
+TEST(Trampoline, SiteReachesAStubExactlyTwoGiBAway)
+{
+	// A block with free address space two gibibytes either side of it.
+	for (std::uint64_t stub = 0x300000000; stub < 0x300000000 + 0x100000000 * 16; stub += 0x100000000) {
+		const std::uint64_t far_below = stub - 5 - 2147483647;  // displacement +2147483647
+		const std::uint64_t far_above = stub + 2147483648 - 5;  // displacement -2147483648
+		CommittedAt stub_mem(stub), below(far_below), above(far_above);
+		if (!stub_mem || !below || !above)
+			continue;
+
+		Trampoline trampoline{ "Far" };
+		trampoline.assign_memory(reinterpret_cast<void*>(stub), 64, {});
+		trampoline.write_5branch(far_below, 0x1000, 0xE8);
+		trampoline.write_5branch(far_above, 0x1000, 0xE8);
+		EXPECT_EQ(bytes_at(reinterpret_cast<void*>(far_below), 5), (Bytes{ 0xE8, 0xFF, 0xFF, 0xFF, 0x7F }));
+		EXPECT_EQ(bytes_at(reinterpret_cast<void*>(far_above), 5), (Bytes{ 0xE8, 0x00, 0x00, 0x00, 0x80 }));
+
+		for (const std::uint64_t source : { far_below - 1, far_above + 1 }) {
+			EXPECT_EXIT(
+				{
+					log_to_stderr();
+					trampoline.write_5branch(source, 0x1000, 0xE8);
+				},
+				testing::ExitedWithCode(1), "^displacement is out of range\n$");
+		}
+		return;
+	}
+	GTEST_SKIP() << "no free address space for a block with both sites";
+}
+
+TEST(Trampoline, SiteWhoseProtectionCannotChangeStaysAndIsLogged)
+{
+	// Reserved without being committed: VirtualProtect refuses it.
+	void* reserved = ::VirtualAlloc(nullptr, 0x10000, MEM_RESERVE, PAGE_NOACCESS);
+	ASSERT_NE(reserved, nullptr);
+	alignas(16) static std::uint8_t near_block[64];
+	const auto site = address_of(reserved);
+	LogCapture log;
+	{
+		Trampoline trampoline{ "Test Trampoline" };
+		trampoline.assign_memory(near_block, 64, {});
+		if (!SFSE::detail::branch_displacement(site, address_of(near_block)))
+			GTEST_SKIP() << "reserved memory lies out of reach of the test's block";
+		trampoline.write_5branch(site, 0x1000, 0xE8);
+		EXPECT_EQ(bytes_at(near_block, 14), stub_for(0x1000)) << "the stub is written all the same";
+	}
+	::VirtualFree(reserved, 0, MEM_RELEASE);
+	const auto lines = log.lines();
+	ASSERT_EQ(lines.size(), 3u);
+	const auto prefix = fmt::format("failed to patch the call at 0x{:X}: VirtualProtect failed with code: 0x", site);
+	EXPECT_TRUE(lines[2].starts_with(prefix) && lines[2].size() == prefix.size() + 8) << lines[2];
+}
+
+TEST(Trampoline, OwnBlockIsExecutableNearTheTargetAndGivenBack)
+{
+	const auto target = address_of(reinterpret_cast<const void*>(&SFSE::default_trampoline));
+	const void* reserved = nullptr;
+	{
+		Trampoline trampoline{ "Own" };
+		trampoline.create(64, reinterpret_cast<const void*>(target));
+		reserved = trampoline.block_start();
+		ASSERT_NE(reserved, nullptr);
+		EXPECT_EQ(trampoline.capacity_bytes(), 64u);
+		EXPECT_TRUE(SFSE::detail::branch_displacement(target, address_of(reserved)).has_value());
+		EXPECT_EQ(bytes_at(reserved, 64), Bytes(64, 0xCC));
+		MEMORY_BASIC_INFORMATION mbi{};
+		ASSERT_NE(::VirtualQuery(reserved, &mbi, sizeof mbi), 0u);
+		EXPECT_EQ(mbi.Protect, static_cast<DWORD>(PAGE_EXECUTE_READWRITE));
+	}
+	MEMORY_BASIC_INFORMATION mbi{};
+	ASSERT_NE(::VirtualQuery(reserved, &mbi, sizeof mbi), 0u);
+	EXPECT_EQ(mbi.State, static_cast<DWORD>(MEM_FREE)) << "the destructor releases an own block";
+}
+
+TEST(Trampoline, ReassignmentGivesThePreviousBlockBack)
+{
+	std::vector<std::pair<void*, std::size_t>> released;
+	const auto releaser = [&](void* mem, std::size_t size) { released.emplace_back(mem, size); };
+	alignas(16) static std::uint8_t other[32];
+	{
+		Trampoline trampoline{ "Test Trampoline" };
+		trampoline.assign_memory(block, 64, releaser);
+		trampoline.write_5branch(address_of(code), 0x1000, 0xE8);
+		trampoline.assign_memory(other, 32, releaser);
+		EXPECT_EQ(released, (std::vector<std::pair<void*, std::size_t>>{ { block, 64 } }));
+		EXPECT_EQ(trampoline.used_bytes(), 0u);
+		// The old stub is forgotten: the same destination takes a new one in the new block.
+		trampoline.write_5branch(address_of(code), 0x1000, 0xE8);
+		EXPECT_EQ(bytes_at(code, 5), call_to(address_of(code), other));
+		trampoline.reset();
+	}
+	EXPECT_EQ(released, (std::vector<std::pair<void*, std::size_t>>{ { block, 64 }, { other, 32 } }))
+		<< "reset releases once, and the destructor finds nothing left to release";
+}
