@@ -68,6 +68,8 @@ namespace DKUtil::Config::detail
 		const auto wide = to_wide(path);
 		if (::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES)
 			return true;
+		// Any other failure, a denied folder say, counts as present: the parse then reports
+		// the failed load, where writing defaults could replace a file we cannot see.
 		return !means_absent(::GetLastError());
 	}
 

@@ -346,16 +346,17 @@ TEST_F(InFolder, GeneratedFileFollowsRegistration)
 
 TEST_F(InFolder, ByteOrderMarkOnlyAfterAParse)
 {
-	TwoSettings s(false, false);
-	s.ini.Generate();
-	s.ini.Write("before.ini");
+	TwoSettings fresh(false, false);
+	fresh.ini.Generate();
+	fresh.ini.Write("before.ini");
 	EXPECT_EQ(read_bytes("before.ini"), default_file);
 
-	// A parse puts the document in UTF-8 mode; generation then drops what was loaded.
-	s.ini.Parse("[Old]\nbNoFastTravelInInteriors=TRUE\n");
-	EXPECT_EQ(s.ini.content(), "[Old]\r\nbNoFastTravelInInteriors = TRUE\r\n");
-	s.ini.Generate();
-	s.ini.Write("after.ini");
+	// A parse into an empty document puts it in UTF-8 mode; generation then drops what was loaded.
+	TwoSettings parsed(false, false);
+	parsed.ini.Parse("[Old]\nbNoFastTravelInInteriors=TRUE\n");
+	EXPECT_EQ(parsed.ini.content(), "[Old]\r\nbNoFastTravelInInteriors = TRUE\r\n");
+	parsed.ini.Generate();
+	parsed.ini.Write("after.ini");
 	EXPECT_EQ(read_bytes("after.ini"), "\xEF\xBB\xBF[General]\r\nbNoFastTravelInInteriors = true\r\nbNoFastTravelOutsideShip = false\r\n");
 	EXPECT_TRUE(fake_report::details().empty());
 }

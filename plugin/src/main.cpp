@@ -2,6 +2,7 @@
 
 #include "DKUtil/Logger.h"
 #include "SFSE/API.h"
+#include "plugin/settings.h"
 #include "orvelline_version.h"
 
 #include <cstdint>
@@ -54,6 +55,6 @@ extern "C" __declspec(dllexport) bool SFSEPlugin_Load(const SFSE::LoadInterface*
 
 	SFSE::MessagingInterface::RegisterListener("SFSE", on_host_message);
 
-	// The settings load joins here.
+	settings::load_settings();
 	return true;
 }

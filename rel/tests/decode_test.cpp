@@ -176,7 +176,7 @@ namespace
 		for (const bool shuffled : { false, true }) {
 			al::Library library;
 			library.entries = al::filler_entries(20000);
-			library.entries.push_back({ 0x1'0000'0000'0000, 0x7'0000'0000 });
+			library.entries.push_back({ 0x1'0000'0000'0000, 0x7'0000'0001 });  // odd, so too wide even scaled
 			library.shuffled = shuffled;
 			const auto bytes = al::library_bytes(library);
 			std::istringstream in(bytes);

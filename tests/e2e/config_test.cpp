@@ -1,5 +1,130 @@
+// Orvelline.ini through the real DLL: the default file on a fresh start, a present file left
+// as the user wrote it, and the reports for values and files that cannot be used.
+
 #include "game_run.h"
 
 #include <gtest/gtest.h>
 
-TEST(Placeholder, Builds) { SUCCEED(); }
+#include <filesystem>
+#include <string>
+
+namespace
+{
+	const std::string default_ini = "[General]\r\nbNoFastTravelInInteriors = false\r\nbNoFastTravelOutsideShip = false\r\n";
+	constexpr std::uint32_t exit_code_user_exit = 0x4641494C;
+
+	// As the stand-in game prints box texts: backslashes doubled, line feeds as \n.
+	std::string escape(const std::string& text)
+	{
+		std::string out;
+		for (const char c : text)
+			out += c == '\\' ? "\\\\" : c == '\n' ? "\\n" : std::string(1, c);
+		return out;
+	}
+
+	// The one warning box a report shows: its style, caption and the detail in its body.
+	void expect_one_report(const e2e::GameRun& run, const std::string& detail, const std::string& row)
+	{
+		const auto boxes = run.lines_starting("box ");
+		ASSERT_EQ(boxes.size(), 1u) << row << "\n" << run.out;
+		EXPECT_TRUE(boxes[0].starts_with("box A style=0x34 caption=Orvelline text=Error occurred at code ->")) << row << "\n"
+																												<< boxes[0];
+		EXPECT_NE(boxes[0].find("\\n\\nDetail ->\\n" + escape(detail) + "\\n\\nContinuing may result"), std::string::npos)
+			<< row << "\n"
+			<< boxes[0];
+		// Logged first, in the log file, which exists by the time settings load.
+		const auto log = e2e::read_file(e2e::log_path());
+		EXPECT_NE(log.find("[critical]"), std::string::npos) << row << "\n" << log;
+		EXPECT_NE(log.find(detail.substr(0, detail.find('\n'))), std::string::npos) << row << "\n" << log;
+	}
+}
+
+TEST(Settings, AFreshStartWritesTheDefaultFileAndAPresentOneIsNeverRewritten)
+{
+	const e2e::GameFolder game("config_fresh");
+	auto run = game.run({});
+	EXPECT_EQ(run.exit_code, 0u) << run.out;
+	EXPECT_TRUE(run.has_line("load true")) << run.out;
+	EXPECT_TRUE(run.lines_starting("box ").empty()) << run.out;
+	EXPECT_EQ(game.read(game.ini_path()), default_ini);
+
+	// What the user wrote stays as it is: incomplete, unsorted, other keys, an empty file.
+	for (const std::string text : { std::string("[General]\nbNoFastTravelOutsideShip = true\n"),
+			 std::string("; mine\r\n[Zeta]\r\nbNoFastTravelInInteriors=TRUE\r\n[Alpha]\r\nsOther = x\r\n"), std::string() }) {
+		game.write(game.ini_path(), text);
+		run = game.run({});
+		EXPECT_EQ(run.exit_code, 0u) << run.out;
+		EXPECT_TRUE(run.lines_starting("box ").empty()) << text << "\n" << run.out;
+		EXPECT_EQ(game.read(game.ini_path()), text);
+	}
+}
+
+TEST(Settings, ValuesThatAreNoBooleanAreReportedAndTheirSettingKeepsItsDefault)
+{
+	const e2e::GameFolder game("config_mismatch");
+	for (const std::string value : { "yes", "2", "", "\"true\"", "truee" }) {
+		const std::string text = "[General]\r\nbNoFastTravelInInteriors = " + value + "\r\n";
+		game.write(game.ini_path(), text);
+		const std::string detail = "DKU_C: Parser#0: Invalid bool input\nValue type mismatch!\nFile: "
+								   "Data\\SFSE\\Plugins\\Orvelline.ini\nKey: bNoFastTravelInInteriors, Expected: Boolean, Value: "
+			+ value;
+
+		// No, or a box that cannot show: the plug-in loads on.
+		for (const char* answer : { "no", "fail" }) {
+			const auto run = game.run({ "--answer", answer });
+			EXPECT_EQ(run.exit_code, 0u) << value << " " << answer << "\n" << run.out;
+			EXPECT_TRUE(run.has_line("load true")) << run.out;
+			expect_one_report(run, detail, value);
+		}
+		const auto run = game.run({ "--answer", "yes" });
+		EXPECT_EQ(run.exit_code, exit_code_user_exit) << value << "\n" << run.out;
+		EXPECT_FALSE(run.has_line("load true")) << run.out;
+		EXPECT_EQ(game.read(game.ini_path()), text);
+	}
+}
+
+TEST(Settings, EachBadKeyGetsItsOwnReport)
+{
+	const e2e::GameFolder game("config_two_bad");
+	game.write(game.ini_path(), "[General]\nbNoFastTravelInInteriors = on\n[Other]\nbNoFastTravelOutsideShip = off\n");
+	const auto run = game.run({ "--answer", "no", "--answer", "no" });
+	EXPECT_EQ(run.exit_code, 0u) << run.out;
+	const auto boxes = run.lines_starting("box ");
+	ASSERT_EQ(boxes.size(), 2u) << run.out;
+	// Sections are read sorted by name, so General comes first.
+	EXPECT_NE(boxes[0].find("Key: bNoFastTravelInInteriors, Expected: Boolean, Value: on"), std::string::npos) << boxes[0];
+	EXPECT_NE(boxes[1].find("Key: bNoFastTravelOutsideShip, Expected: Boolean, Value: off"), std::string::npos) << boxes[1];
+}
+
+TEST(Settings, AFileThatCannotBeReadOrWrittenIsReportedAndLoadingGoesOn)
+{
+	// A folder where the file should be counts as present, and reading it fails.
+	{
+		const e2e::GameFolder game("config_folder");
+		std::filesystem::create_directories(game.ini_path());
+		auto run = game.run({ "--answer", "no" });
+		EXPECT_EQ(run.exit_code, 0u) << run.out;
+		EXPECT_TRUE(run.has_line("load true")) << run.out;
+		const auto boxes = run.lines_starting("box ");
+		ASSERT_EQ(boxes.size(), 1u) << run.out;
+		EXPECT_NE(boxes[0].find(escape("Detail ->\nDKU_C: Parser#0: Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\n")),
+			std::string::npos)
+			<< boxes[0];
+		EXPECT_TRUE(std::filesystem::is_directory(game.ini_path()));
+		run = game.run({ "--answer", "yes" });
+		EXPECT_EQ(run.exit_code, exit_code_user_exit) << run.out;
+	}
+	// The plug-in loaded from elsewhere, with no Data\SFSE\Plugins to write into.
+	{
+		const e2e::GameFolder game("config_unwritable");
+		std::filesystem::rename(game.plugins() / "Orvelline.dll", game.root() / "Orvelline.dll");
+		std::filesystem::remove_all(game.root() / "Data");
+		auto run = game.run({ "--dll", "Orvelline.dll", "--addrlib", "none", "--answer", "no" });
+		EXPECT_EQ(run.exit_code, 0u) << run.out;
+		EXPECT_TRUE(run.has_line("load true")) << run.out;
+		expect_one_report(run, "DKU_C: Parser#0: Writing file failed!\nNo such file or directory", "unwritable");
+		EXPECT_FALSE(std::filesystem::exists(game.root() / "Data"));
+		run = game.run({ "--dll", "Orvelline.dll", "--addrlib", "none", "--answer", "yes" });
+		EXPECT_EQ(run.exit_code, exit_code_user_exit) << run.out;
+	}
+}

@@ -8,3 +8,10 @@ namespace settings
 	inline Boolean no_fast_travel_in_interiors{ "bNoFastTravelInInteriors", "General" };
 	inline Boolean no_fast_travel_outside_ship{ "bNoFastTravelOutsideShip", "General" };
 }
+
+namespace settings
+{
+	// Reads Data\SFSE\Plugins\Orvelline.ini, or writes it with the defaults when nothing is
+	// there. Called once, while the plug-in loads.
+	void load_settings();
+}
