@@ -1,6 +1,6 @@
 #pragma once
 // The game's side of the stand-in: the functions whose calls the plug-in redirects, the
-// player and cell objects, and the checks a test runs after loading.
+// player and cell objects, the ship query, and the checks a test runs after loading.
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +15,9 @@ namespace standin
 	// True when the option was the world's; `value` fetches the option's argument.
 	bool world_option(const std::string& arg, const OptionValue& value);
 	void world_init();
+	// After the plug-in has loaded, before the host sends its messages.
+	void world_loaded();
+	// After the host's messages.
 	void world_run();
 
 	// The address-library entries the plug-in needs for this game: the two functions with the
