@@ -5,6 +5,7 @@
 #include "game_world.h"
 
 #include "host.h"
+#include "iat.h"
 
 #include <windows.h>
 
@@ -81,6 +82,7 @@ namespace standin
 		};
 
 		std::vector<Check> checks;
+		int refused_site = 0;  // the site whose protection the system will not change for the plug-in
 		bool show_patches = false;
 		int thread_count = 0;
 		long calls_per_thread = 100000;
@@ -347,6 +349,18 @@ namespace standin
 			}
 		}
 
+		// The plug-in's VirtualProtect, refusing any span that touches the chosen site.
+		BOOL WINAPI refusing_protect(LPVOID address, SIZE_T size, DWORD protection, PDWORD previous)
+		{
+			const auto site = reinterpret_cast<std::uint64_t>(refused_site == 1 ? standin_site_1 : standin_site_2);
+			const auto start = reinterpret_cast<std::uint64_t>(address);
+			if (start < site + 5 && site < start + size) {
+				::SetLastError(ERROR_ACCESS_DENIED);
+				return FALSE;
+			}
+			return ::VirtualProtect(address, size, protection, previous);
+		}
+
 		void fill_objects()
 		{
 			std::memset(player.bytes, 0xEE, sizeof player.bytes);
@@ -369,7 +383,8 @@ namespace standin
 			"                       their stubs and the trampoline block\n"
 			"  --threads T          after the messages, T threads call both game functions (see --calls)\n"
 			"  --calls N            calls of each function per thread (default 100000)\n"
-			"  --bench N            time N calls of game function 1 before and after the messages");
+			"  --bench N            time N calls of game function 1 before and after the messages\n"
+			"  --refuse-protect S   the system refuses the plug-in a protection change at call site S (1 or 2)");
 	}
 
 	bool world_option(const std::string& arg, const OptionValue& value)
@@ -388,6 +403,8 @@ namespace standin
 			thread_count = std::atoi(value().c_str());
 		} else if (arg == "--calls") {
 			calls_per_thread = std::atol(value().c_str());
+		} else if (arg == "--refuse-protect") {
+			refused_site = std::atoi(value().c_str());
 		} else if (arg == "--bench") {
 			bench_calls = std::atol(value().c_str());
 		} else {
@@ -402,6 +419,12 @@ namespace standin
 		::AddVectoredExceptionHandler(1, note_player_read);
 		if (show_patches)
 			print_sites_before();
+	}
+
+	void world_plugin_loaded(HMODULE plugin)
+	{
+		if (refused_site == 1 || refused_site == 2)
+			patch_import(plugin, "kernel32.dll", "VirtualProtect", reinterpret_cast<void*>(refusing_protect));
 	}
 
 	void world_loaded()

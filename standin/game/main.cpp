@@ -184,6 +184,7 @@ int main(int argc, char** argv)
 	}
 	standin::patch_import(plugin, "user32.dll", "MessageBoxW", reinterpret_cast<void*>(box_w));
 	standin::patch_import(plugin, "user32.dll", "MessageBoxA", reinterpret_cast<void*>(box_a));
+	standin::world_plugin_loaded(plugin);
 
 	const auto* record = reinterpret_cast<const unsigned char*>(::GetProcAddress(plugin, "SFSEPlugin_Version"));
 	using LoadFn = bool (*)(const standin::LoadInterface*);
