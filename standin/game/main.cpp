@@ -76,6 +76,16 @@ namespace
 		return answer;
 	}
 
+	// A crash ends the game at once with its exception code, instead of waiting in the debugger.
+	LONG WINAPI report_crash(EXCEPTION_POINTERS* info)
+	{
+		const auto* record = info->ExceptionRecord;
+		std::printf("game: crashed with exception 0x%08lX at 0x%llX\n", record->ExceptionCode,
+			static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(record->ExceptionAddress)));
+		::TerminateProcess(::GetCurrentProcess(), record->ExceptionCode);
+		return EXCEPTION_EXECUTE_HANDLER;
+	}
+
 	std::wstring exe_folder()
 	{
 		wchar_t path[MAX_PATH]{};
@@ -110,6 +120,7 @@ int main(int argc, char** argv)
 {
 	std::setvbuf(stdout, nullptr, _IONBF, 0);  // the plug-in may end the process at any moment
 	_setmode(_fileno(stdout), _O_BINARY);
+	::SetUnhandledExceptionFilter(report_crash);
 
 	standin::HostOptions host;
 	std::wstring dll = L"Data\\SFSE\\Plugins\\Orvelline.dll";

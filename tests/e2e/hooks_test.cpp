@@ -122,8 +122,10 @@ TEST(Hooks, SitesLeadThroughOneStubEachToTheHooks)
 		EXPECT_LT(displacement["1"], 0) << row.name;
 		EXPECT_GT(displacement["2"], 0) << row.name;
 
+		// The matches point into the lines, which must outlive them.
+		const auto lines = e2e::split_lines(run.out);
 		std::vector<std::smatch> sites;
-		for (const auto& line : e2e::split_lines(run.out)) {
+		for (const auto& line : lines) {
 			std::smatch m;
 			if (std::regex_match(line, m, site))
 				sites.push_back(m);
@@ -143,9 +145,8 @@ TEST(Hooks, SitesLeadThroughOneStubEachToTheHooks)
 
 		// The block: the two stubs from its start, then the 0xCC fill up to 64 bytes. The host's
 		// block keeps its own bytes beyond them.
-		std::string block_line;
-		for (const auto& line : run.lines_starting("game: block"))
-			block_line = line;
+		const auto blocks = run.lines_starting("game: block");
+		const std::string block_line = blocks.empty() ? std::string() : blocks.back();
 		std::smatch b;
 		ASSERT_TRUE(std::regex_match(block_line, b, block)) << row.name << "\n" << run.out;
 		std::string fill;
