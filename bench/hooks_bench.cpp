@@ -1,1 +1,50 @@
-int main() { return 0; }
+// The cost the hooks add to one call of a game function whose fast-travel call the plug-in
+// redirects: the stand-in game times the call before the host's message of type 0 and after it,
+// with both settings false and with both true, on an address library of 1,000,000 records.
+// Prints its figures; it asserts nothing.
+//
+//   build/mingw/wine-run build/mingw/bin/hooks_bench.exe [calls per round]
+
+#include "game_run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+int main(int argc, char** argv)
+{
+	const std::string calls = argc > 1 ? argv[1] : "1000000";
+	const e2e::GameFolder game("hooks_bench");
+	bool library_written = false;
+
+	std::printf("One call of game function 1, best of 11 rounds of %s calls\n", calls.c_str());
+	const std::regex figures(R"(bench calls \d+: unhooked ([\d.]+) ns, after the messages ([\d.]+) ns, added (-?[\d.]+) ns)");
+	for (const bool value : { false, true }) {
+		const std::string word = value ? "true" : "false";
+		game.write("Data/SFSE/Plugins/Orvelline.ini",
+			"[General]\r\nbNoFastTravelInInteriors = " + word + "\r\nbNoFastTravelOutsideShip = " + word + "\r\n");
+		std::vector<std::string> args = { "--send", "0", "--bench", calls };
+		// The game's four entries and the filler make 1,000,000 records, less any filler ID that
+		// is one of the game's.
+		if (!library_written)
+			args.insert(args.end(), { "--addrlib", "good", "--filler", "999996" });
+		const auto run = game.run(args);
+		if (!library_written) {
+			for (const auto& line : run.lines_starting("game: wrote"))
+				std::printf("Address library: %s\n", line.substr(line.find('(')).c_str());
+			std::printf("%-12s %12s %12s %12s\n", "settings", "unhooked", "hooked", "added");
+			library_written = true;
+		}
+		std::smatch m;
+		const auto lines = run.lines_starting("bench calls");
+		if (run.exit_code != 0 || lines.empty() || !std::regex_match(lines[0], m, figures)) {
+			std::printf("the stand-in game failed (exit code %u):\n%s\n", run.exit_code, run.out.c_str());
+			return 1;
+		}
+		std::printf("%-12s %9s ns %9s ns %9s ns\n", value ? "both true" : "both false", m[1].str().c_str(), m[2].str().c_str(),
+			m[3].str().c_str());
+	}
+	std::printf("Target: at most 10 ns added with both settings false.\n");
+	return 0;
+}

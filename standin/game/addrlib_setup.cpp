@@ -115,7 +115,8 @@ namespace standin
 			library.shuffled = kind == "shuffled";
 			library.damage = kind.empty() ? al::Damage::none : kinds.at(kind);
 			al::write_file(path, al::library_bytes(library));
-			std::printf("game: wrote %s (%s)\n", path.string().c_str(), kind.empty() ? "good" : kind.c_str());
+			std::printf("game: wrote %s (%s, %zu records)\n", path.string().c_str(), kind.empty() ? "good" : kind.c_str(),
+				library.entries.size());
 		}
 
 		if (lock_file) {

@@ -235,6 +235,8 @@ namespace standin
 				check_calls[2].load(), ship_queries.load(), bad_arguments ? "wrong" : "ok");
 		}
 
+		constexpr int bench_rounds = 11;
+
 		// Nanoseconds per call of the first game function, the best of several rounds.
 		double time_calls()
 		{
@@ -249,14 +251,16 @@ namespace standin
 			double best = 1e300;
 			volatile bool sink = false;
 			timing = true;
-			for (int round = 0; round < 7; ++round) {
+			// Round 0 warms the caches up and is not counted.
+			for (int round = 0; round <= bench_rounds; ++round) {
 				::QueryPerformanceCounter(&start);
 				for (long i = 0; i < bench_calls; ++i)
 					sink = standin_fast_travel_1(nullptr, nullptr, nullptr, nullptr);
 				::QueryPerformanceCounter(&stop);
 				const double ns = static_cast<double>(stop.QuadPart - start.QuadPart) * 1e9
 					/ static_cast<double>(frequency.QuadPart) / static_cast<double>(bench_calls);
-				best = ns < best ? ns : best;
+				if (round > 0)
+					best = ns < best ? ns : best;
 			}
 			timing = false;
 			(void)sink;
