@@ -155,9 +155,9 @@ int main(int argc, char** argv)
 			if (number >= 1 && number <= 4)
 				host.withhold[number] = true;
 		} else if (arg == "--iface-version") {
-			const auto spec = value();
-			const auto eq = spec.find('=');
-			host.versions[std::atoi(spec.substr(0, eq).c_str()) % 5] = static_cast<std::uint32_t>(std::atoi(spec.substr(eq + 1).c_str()));
+			const auto setting = value();
+			const auto eq = setting.find('=');
+			host.versions[std::atoi(setting.substr(0, eq).c_str()) % 5] = static_cast<std::uint32_t>(std::atoi(setting.substr(eq + 1).c_str()));
 		} else if (arg == "--refuse-listener") {
 			host.refuse_listener = true;
 		} else if (arg == "--null-block") {
