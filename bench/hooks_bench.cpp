@@ -19,7 +19,8 @@ int main(int argc, char** argv)
 	bool library_written = false;
 
 	std::printf("One call of game function 1, best of 11 rounds of %s calls\n", calls.c_str());
-	const std::regex figures(R"(bench calls \d+: unhooked ([\d.]+) ns, after the messages ([\d.]+) ns, added (-?[\d.]+) ns)");
+	const std::regex figures(
+		R"(bench calls \d+: unhooked ([\d.]+) ns, after the messages ([\d.]+) ns, added (-?[\d.]+) ns)");
 	for (const bool value : { false, true }) {
 		const std::string word = value ? "true" : "false";
 		game.write("Data/SFSE/Plugins/Orvelline.ini",
@@ -42,8 +43,8 @@ int main(int argc, char** argv)
 			std::printf("the stand-in game failed (exit code %u):\n%s\n", run.exit_code, run.out.c_str());
 			return 1;
 		}
-		std::printf("%-12s %9s ns %9s ns %9s ns\n", value ? "both true" : "both false", m[1].str().c_str(), m[2].str().c_str(),
-			m[3].str().c_str());
+		std::printf("%-12s %9s ns %9s ns %9s ns\n", value ? "both true" : "both false", m[1].str().c_str(),
+			m[2].str().c_str(), m[3].str().c_str());
 	}
 	std::printf("Target: at most 10 ns added with both settings false.\n");
 	return 0;

@@ -77,13 +77,18 @@ namespace plugin
 		return restrict_fast_travel(answer, game);
 	}
 
-	bool fast_travel_hook_1(void* a, void* b, void* c, void* d) { return restrict_fast_travel(saved_callee_1(a, b, c, d)); }
-	bool fast_travel_hook_2(void* a, void* b, void* c, void* d) { return restrict_fast_travel(saved_callee_2(a, b, c, d)); }
+	bool fast_travel_hook_1(void* a, void* b, void* c, void* d)
+	{
+		return restrict_fast_travel(saved_callee_1(a, b, c, d));
+	}
+	bool fast_travel_hook_2(void* a, void* b, void* c, void* d)
+	{
+		return restrict_fast_travel(saved_callee_2(a, b, c, d));
+	}
 
 	void* get_player()
 	{
-		static void* const volatile* const variable
-			= reinterpret_cast<void* const volatile*>(game_address(id::player));
+		static void* const volatile* const variable = reinterpret_cast<void* const volatile*>(game_address(id::player));
 		// Read afresh each time: the game sets the player when a save loads.
 		return *variable;
 	}

@@ -55,7 +55,8 @@ namespace
 	public:
 		LogCapture() : _previous(spdlog::default_logger())
 		{
-			auto logger = std::make_shared<spdlog::logger>("test", std::make_shared<spdlog::sinks::ostream_sink_st>(_text));
+			auto logger
+				= std::make_shared<spdlog::logger>("test", std::make_shared<spdlog::sinks::ostream_sink_st>(_text));
 			logger->set_pattern("%v");
 			logger->set_level(spdlog::level::debug);
 			spdlog::set_default_logger(logger);
@@ -115,7 +116,8 @@ TEST(TrampolineCode, DisplacementMustFitARel32)
 	};
 	for (const std::uint64_t source : { 0x140001000ULL, 0x7FF600000000ULL }) {
 		for (const auto& row : rows) {
-			const auto got = SFSE::detail::branch_displacement(source, source + 5 + static_cast<std::uint64_t>(row.distance));
+			const auto got
+				= SFSE::detail::branch_displacement(source, source + 5 + static_cast<std::uint64_t>(row.distance));
 			ASSERT_EQ(got.has_value(), row.fits) << row.name;
 			if (row.fits) {
 				EXPECT_EQ(*got, row.distance) << row.name;
@@ -157,25 +159,27 @@ TEST(TrampolineCode, SearchTakesTheFirstAlignedStartWithRoom)
 	{
 		const char* name;
 		std::uint64_t address;
-		std::vector<Region> regions;  // in address order, covering the window
+		std::vector<Region> regions;         // in address order, covering the window
 		std::vector<std::uint64_t> refused;  // reservations that fail
-		std::uint64_t expected;  // 0: none
+		std::uint64_t expected;              // 0: none
 		std::vector<std::uint64_t> tried;
 	};
 	constexpr std::uint64_t g = 0x10000;
 	const Row rows[] = {
 		{ "aligned start too close to the region's end is skipped", 0x80000000,
-			{ { 0, 0x2FFC0, false }, { 0x2FFC0, 0x40 + 0x3F, true }, { 0x30000 + 0x3F, 0x1, false }, { 0x30040, 0x10000 - 0x40, false },
-				{ 0x40000, 0x10000, true } },
+			{ { 0, 0x2FFC0, false }, { 0x2FFC0, 0x40 + 0x3F, true }, { 0x30000 + 0x3F, 0x1, false },
+				{ 0x30040, 0x10000 - 0x40, false }, { 0x40000, 0x10000, true } },
 			{}, 0x40000, { 0x40000 } },
 		{ "exactly the size after the aligned start fits", 0x80000000,
-			{ { 0, 0x2FFC0, false }, { 0x2FFC0, 0x40 + 0x40, true }, { 0x30040, 0x1000, false } }, {}, 0x30000, { 0x30000 } },
+			{ { 0, 0x2FFC0, false }, { 0x2FFC0, 0x40 + 0x40, true }, { 0x30040, 0x1000, false } }, {}, 0x30000,
+			{ 0x30000 } },
 		{ "aligned start beyond the region is skipped", 0x80000000,
-			{ { 0, 0x20010, false }, { 0x20010, 0x20, true }, { 0x20030, 0xFFD0, false }, { 0x30000, g, true } }, {}, 0x30000, { 0x30000 } },
+			{ { 0, 0x20010, false }, { 0x20010, 0x20, true }, { 0x20030, 0xFFD0, false }, { 0x30000, g, true } }, {},
+			0x30000, { 0x30000 } },
 		{ "a refused reservation goes on to the next region", 0x80000000,
 			{ { 0, g, true }, { g, g, false }, { 2 * g, g, true } }, { 0 }, 2 * g, { 0, 2 * g } },
-		{ "the search starts at the window's lower bound", 0x180000000,
-			{ { 0x100000000, g, true } }, {}, 0x100000000, { 0x100000000 } },
+		{ "the search starts at the window's lower bound", 0x180000000, { { 0x100000000, g, true } }, {}, 0x100000000,
+			{ 0x100000000 } },
 		{ "nothing free within the window", 0x80000000, { { 0, 0x100000000, false } }, {}, 0, {} },
 		{ "the region holding the upper bound is the last", 0x80000000,
 			{ { 0, 0xFFFF0000, false }, { 0xFFFF0000, 0x20000, false }, { 0x100010000, g, true } }, {}, 0, {} },
@@ -227,8 +231,9 @@ TEST(Trampoline, BranchesShareOneStubPerDestination)
 		EXPECT_EQ(bytes_at(code + 32, 5), call_to(address_of(code + 32), block));
 		EXPECT_EQ(bytes_at(code + 5, 11), Bytes(11, 0x90)) << "bytes after a site stay";
 	}
-	EXPECT_EQ(log.lines(), (std::vector<std::string>{ "Test Trampoline => 0B / 64B (00.00%)",
-							   "Test Trampoline => 14B / 64B (21.88%)", "Test Trampoline => 28B / 64B (43.75%)" }));
+	EXPECT_EQ(log.lines(),
+		(std::vector<std::string>{ "Test Trampoline => 0B / 64B (00.00%)", "Test Trampoline => 14B / 64B (21.88%)",
+			"Test Trampoline => 28B / 64B (43.75%)" }));
 }
 
 TEST(Trampoline, FourStubsFillTheBlockAndAFifthIsFatal)
@@ -238,7 +243,8 @@ TEST(Trampoline, FourStubsFillTheBlockAndAFifthIsFatal)
 	for (std::uint64_t i = 0; i < 4; ++i)
 		trampoline.write_5branch(address_of(code + 8 * i), 0x1000 + i, 0xE8);
 	EXPECT_EQ(trampoline.used_bytes(), 56u);
-	EXPECT_EQ(bytes_at(block, 64), concat({ stub_for(0x1000), stub_for(0x1001), stub_for(0x1002), stub_for(0x1003), Bytes(8, 0xCC) }));
+	EXPECT_EQ(bytes_at(block, 64),
+		concat({ stub_for(0x1000), stub_for(0x1001), stub_for(0x1002), stub_for(0x1003), Bytes(8, 0xCC) }));
 
 	// A destination that already has a stub needs no room.
 	trampoline.write_5branch(address_of(code + 40), 0x1002, 0xE8);
@@ -270,7 +276,8 @@ namespace
 		explicit CommittedAt(std::uint64_t address)
 		{
 			const std::uint64_t base = address & ~0xFFFFull;
-			_mem = ::VirtualAlloc(reinterpret_cast<void*>(base), 0x20000, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE);
+			_mem = ::VirtualAlloc(
+				reinterpret_cast<void*>(base), 0x20000, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE);
 		}
 		~CommittedAt()
 		{

@@ -64,15 +64,14 @@ namespace standin
 
 	void addrlib_usage()
 	{
-		std::puts(
-			"  --addrlib KIND       write the address library before loading; KIND: none (remove it), good,\n"
-			"                       shuffled, wrong-format, version-mismatch, short-header, short-record,\n"
-			"                       id-encoding-8, long-name, huge-name-length, pointer-size-0, address-count-0\n"
-			"                       (default: a good file, only when none exists)\n"
-			"  --filler N           filler entries beside the game's own (default 1000)\n"
-			"  --omit-id ID         leave the ID out of the written file (repeatable)\n"
-			"  --offsets            print the game's address-library IDs and offsets\n"
-			"  --lock-addrlib       hold the library file open without sharing while the plug-in loads");
+		std::puts("  --addrlib KIND       write the address library before loading; KIND: none (remove it), good,\n"
+				  "                       shuffled, wrong-format, version-mismatch, short-header, short-record,\n"
+				  "                       id-encoding-8, long-name, huge-name-length, pointer-size-0, address-count-0\n"
+				  "                       (default: a good file, only when none exists)\n"
+				  "  --filler N           filler entries beside the game's own (default 1000)\n"
+				  "  --omit-id ID         leave the ID out of the written file (repeatable)\n"
+				  "  --offsets            print the game's address-library IDs and offsets\n"
+				  "  --lock-addrlib       hold the library file open without sharing while the plug-in loads");
 	}
 
 	bool addrlib_option(const std::string& arg, const OptionValue& value)
@@ -104,7 +103,8 @@ namespace standin
 
 		if (print_offsets)
 			for (const auto& [id, offset] : world_ids())
-				std::printf("addrlib: id %llu offset 0x%llX\n", static_cast<unsigned long long>(id), static_cast<unsigned long long>(offset));
+				std::printf("addrlib: id %llu offset 0x%llX\n", static_cast<unsigned long long>(id),
+					static_cast<unsigned long long>(offset));
 
 		if (kind == "none") {
 			std::filesystem::remove(path);
@@ -115,13 +115,14 @@ namespace standin
 			library.shuffled = kind == "shuffled";
 			library.damage = kind.empty() ? al::Damage::none : kinds.at(kind);
 			al::write_file(path, al::library_bytes(library));
-			std::printf("game: wrote %s (%s, %zu records)\n", path.string().c_str(), kind.empty() ? "good" : kind.c_str(),
-				library.entries.size());
+			std::printf("game: wrote %s (%s, %zu records)\n", path.string().c_str(),
+				kind.empty() ? "good" : kind.c_str(), library.entries.size());
 		}
 
 		if (lock_file) {
 			lock = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-			std::printf("game: %s %s\n", lock == INVALID_HANDLE_VALUE ? "cannot lock" : "locked", path.string().c_str());
+			std::printf(
+				"game: %s %s\n", lock == INVALID_HANDLE_VALUE ? "cannot lock" : "locked", path.string().c_str());
 		}
 	}
 }

@@ -19,17 +19,16 @@
 
 using GameFunction = bool (*)(void*, void*, void*, void*);
 
-extern "C"
-{
-	bool standin_fast_travel_1(void*, void*, void*, void*);
-	bool standin_fast_travel_2(void*, void*, void*, void*);
-	extern const std::uint8_t standin_site_1[5];
-	extern const std::uint8_t standin_site_2[5];
-	extern const std::uint8_t standin_check_1_entry[];
-	extern const std::uint8_t standin_check_2_entry[];
-	bool standin_check_1(void* a, void* b, void* c, void* d);
-	bool standin_check_2(void* a, void* b, void* c, void* d);
-	std::uintptr_t standin_ship_query(void* player, bool flag);
+extern "C" {
+bool standin_fast_travel_1(void*, void*, void*, void*);
+bool standin_fast_travel_2(void*, void*, void*, void*);
+extern const std::uint8_t standin_site_1[5];
+extern const std::uint8_t standin_site_2[5];
+extern const std::uint8_t standin_check_1_entry[];
+extern const std::uint8_t standin_check_2_entry[];
+bool standin_check_1(void* a, void* b, void* c, void* d);
+bool standin_check_2(void* a, void* b, void* c, void* d);
+std::uintptr_t standin_ship_query(void* player, bool flag);
 }
 
 namespace standin
@@ -139,12 +138,15 @@ namespace standin
 		void watch_player_variable(bool on)
 		{
 			DWORD previous = 0;
-			::VirtualProtect(&player_page, sizeof player_page, on ? PAGE_READWRITE | PAGE_GUARD : PAGE_READWRITE, &previous);
+			::VirtualProtect(
+				&player_page, sizeof player_page, on ? PAGE_READWRITE | PAGE_GUARD : PAGE_READWRITE, &previous);
 		}
 
 		void set_parent_cell(CellKind kind)
 		{
-			const GameObject* cell = kind == CellKind::interior ? &interior_cell : kind == CellKind::exterior ? &exterior_cell : nullptr;
+			const GameObject* cell = kind == CellKind::interior ? &interior_cell
+				: kind == CellKind::exterior                    ? &exterior_cell
+																: nullptr;
 			std::memcpy(player.bytes + parent_cell_at, &cell, sizeof cell);
 		}
 
@@ -164,10 +166,11 @@ namespace standin
 			check.answer = fields[1] == "true";
 			check.player = fields[2] == "present";
 			check.aboard = fields[3] == "aboard";
-			check.cell = fields[4] == "interior" ? CellKind::interior : fields[4] == "exterior" ? CellKind::exterior : CellKind::none;
+			check.cell = fields[4] == "interior" ? CellKind::interior
+				: fields[4] == "exterior"        ? CellKind::exterior
+												 : CellKind::none;
 			return check.site != 0 && (check.answer || fields[1] == "false") && (check.player || fields[2] == "none")
-				&& (check.aboard || fields[3] == "ashore")
-				&& (check.cell != CellKind::none || fields[4] == "none");
+				&& (check.aboard || fields[3] == "ashore") && (check.cell != CellKind::none || fields[4] == "none");
 		}
 
 		void reset_counters()
@@ -192,9 +195,10 @@ namespace standin
 			const bool result = game_function(check.site)(
 				expected_arguments[0], expected_arguments[1], expected_arguments[2], expected_arguments[3]);
 			watch_player_variable(false);
-			std::printf("check %s -> %s (check 1 called %ld, check 2 called %ld, ship queries %ld, player read %s, arguments %s)\n",
-				check.text.c_str(), result ? "true" : "false", check_calls[1].load(), check_calls[2].load(), ship_queries.load(),
-				player_read ? "yes" : "no", bad_arguments ? "wrong" : "ok");
+			std::printf("check %s -> %s (check 1 called %ld, check 2 called %ld, ship queries %ld, player read %s, "
+						"arguments %s)\n",
+				check.text.c_str(), result ? "true" : "false", check_calls[1].load(), check_calls[2].load(),
+				ship_queries.load(), player_read ? "yes" : "no", bad_arguments ? "wrong" : "ok");
 		}
 
 		void run_threads()
@@ -212,11 +216,13 @@ namespace standin
 					for (long i = 0; i < calls_per_thread; ++i) {
 						const unsigned kind = static_cast<unsigned>(i % 4);
 						thread_aboard = (kind & 2) != 0;
-						const std::uintptr_t a
-							= (static_cast<std::uintptr_t>(t + 1) << 48) | (static_cast<std::uintptr_t>(i) << 1) | (kind & 1);
+						const std::uintptr_t a = (static_cast<std::uintptr_t>(t + 1) << 48)
+							| (static_cast<std::uintptr_t>(i) << 1) | (kind & 1);
 						for (const auto function : { standin_fast_travel_1, standin_fast_travel_2 }) {
-							const bool result = function(reinterpret_cast<void*>(a), reinterpret_cast<void*>(a ^ argument_keys[0]),
-								reinterpret_cast<void*>(a ^ argument_keys[1]), reinterpret_cast<void*>(a ^ argument_keys[2]));
+							const bool result
+								= function(reinterpret_cast<void*>(a), reinterpret_cast<void*>(a ^ argument_keys[0]),
+									reinterpret_cast<void*>(a ^ argument_keys[1]),
+									reinterpret_cast<void*>(a ^ argument_keys[2]));
 							++local[kind][result];
 						}
 					}
@@ -230,9 +236,10 @@ namespace standin
 			threaded = false;
 			for (int kind = 0; kind < 4; ++kind)
 				std::printf("threads %d x %ld answer=%s ship=%s: true %ld false %ld\n", thread_count, calls_per_thread,
-					kind & 1 ? "true" : "false", kind & 2 ? "aboard" : "ashore", tally[kind][1].load(), tally[kind][0].load());
-			std::printf("threads: check 1 called %ld, check 2 called %ld, ship queries %ld, arguments %s\n", check_calls[1].load(),
-				check_calls[2].load(), ship_queries.load(), bad_arguments ? "wrong" : "ok");
+					kind & 1 ? "true" : "false", kind & 2 ? "aboard" : "ashore", tally[kind][1].load(),
+					tally[kind][0].load());
+			std::printf("threads: check 1 called %ld, check 2 called %ld, ship queries %ld, arguments %s\n",
+				check_calls[1].load(), check_calls[2].load(), ship_queries.load(), bad_arguments ? "wrong" : "ok");
 		}
 
 		constexpr int bench_rounds = 11;
@@ -302,7 +309,8 @@ namespace standin
 		{
 			HMODULE module = nullptr;
 			wchar_t path[MAX_PATH]{};
-			if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+			if (!::GetModuleHandleExW(
+					GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
 					reinterpret_cast<LPCWSTR>(address), &module)
 				|| !::GetModuleFileNameW(module, path, MAX_PATH))
 				return "no module";
@@ -334,7 +342,8 @@ namespace standin
 			for (int n = 1; n <= 2; ++n) {
 				const auto target = call_target(sites[n - 1]);
 				if (target == reinterpret_cast<std::uint64_t>(callees[n - 1])) {
-					std::printf("game: site %d bytes %s leads to the game's check %d\n", n, hex(sites[n - 1], 5).c_str(), n);
+					std::printf(
+						"game: site %d bytes %s leads to the game's check %d\n", n, hex(sites[n - 1], 5).c_str(), n);
 					continue;
 				}
 				std::uint64_t destination = 0;
@@ -379,16 +388,15 @@ namespace standin
 
 	void world_usage()
 	{
-		std::puts(
-			"  --check S:A:P:SHIP:CELL  after the messages, call game function S (1 or 2) whose check answers A\n"
-			"                       (true|false), with the player P (present|none) aboard a ship or not\n"
-			"                       (aboard|ashore) in a parent cell CELL (interior|exterior|none); repeatable\n"
-			"  --show-patches       print both call sites before loading, and after the messages the sites,\n"
-			"                       their stubs and the trampoline block\n"
-			"  --threads T          after the messages, T threads call both game functions (see --calls)\n"
-			"  --calls N            calls of each function per thread (default 100000)\n"
-			"  --bench N            time N calls of game function 1 before and after the messages\n"
-			"  --refuse-protect S   the system refuses the plug-in a protection change at call site S (1 or 2)");
+		std::puts("  --check S:A:P:SHIP:CELL  after the messages, call game function S (1 or 2) whose check answers A\n"
+				  "                       (true|false), with the player P (present|none) aboard a ship or not\n"
+				  "                       (aboard|ashore) in a parent cell CELL (interior|exterior|none); repeatable\n"
+				  "  --show-patches       print both call sites before loading, and after the messages the sites,\n"
+				  "                       their stubs and the trampoline block\n"
+				  "  --threads T          after the messages, T threads call both game functions (see --calls)\n"
+				  "  --calls N            calls of each function per thread (default 100000)\n"
+				  "  --bench N            time N calls of game function 1 before and after the messages\n"
+				  "  --refuse-protect S   the system refuses the plug-in a protection change at call site S (1 or 2)");
 	}
 
 	bool world_option(const std::string& arg, const OptionValue& value)
@@ -465,19 +473,18 @@ namespace standin
 	}
 }
 
-extern "C"
-{
-	bool standin_check_1(void* a, void* b, void* c, void* d) { return standin::answer_check(1, a, b, c, d); }
-	bool standin_check_2(void* a, void* b, void* c, void* d) { return standin::answer_check(2, a, b, c, d); }
+extern "C" {
+bool standin_check_1(void* a, void* b, void* c, void* d) { return standin::answer_check(1, a, b, c, d); }
+bool standin_check_2(void* a, void* b, void* c, void* d) { return standin::answer_check(2, a, b, c, d); }
 
-	std::uintptr_t standin_ship_query(void* who, bool flag)
-	{
-		using namespace standin;
-		if (timing)
-			return scripted_aboard ? aboard_value : 0;
-		ship_queries.fetch_add(1, std::memory_order_relaxed);
-		if (who != &player || !flag)
-			bad_arguments.fetch_add(1, std::memory_order_relaxed);
-		return (threaded ? thread_aboard : scripted_aboard) ? aboard_value : 0;
-	}
+std::uintptr_t standin_ship_query(void* who, bool flag)
+{
+	using namespace standin;
+	if (timing)
+		return scripted_aboard ? aboard_value : 0;
+	ship_queries.fetch_add(1, std::memory_order_relaxed);
+	if (who != &player || !flag)
+		bad_arguments.fetch_add(1, std::memory_order_relaxed);
+	return (threaded ? thread_aboard : scripted_aboard) ? aboard_value : 0;
+}
 }

@@ -62,8 +62,8 @@ namespace standin
 
 		std::uint8_t* reserve_at(std::uint64_t address)
 		{
-			return static_cast<std::uint8_t*>(::VirtualAlloc(reinterpret_cast<void*>(address), host_block_size,
-				MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE));
+			return static_cast<std::uint8_t*>(::VirtualAlloc(
+				reinterpret_cast<void*>(address), host_block_size, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE));
 		}
 
 		// The real host keeps a pool near the game's code; the stand-in reserves one below
@@ -91,7 +91,9 @@ namespace standin
 		void fill_near_code()
 		{
 			const std::uint64_t target = code_end();
-			const std::uint64_t low = target > reach + granularity ? (target - reach - granularity) / granularity * granularity : granularity;
+			const std::uint64_t low = target > reach + granularity
+				? (target - reach - granularity) / granularity * granularity
+				: granularity;
 			const std::uint64_t high = (target + reach + 2 * granularity) / granularity * granularity;
 			std::uint64_t reserved = 0;
 			for (std::uint64_t at = low; at < high;) {
@@ -103,12 +105,14 @@ namespace standin
 				if (info.State == MEM_FREE) {
 					std::uint64_t start = (std::max(base, low) + granularity - 1) / granularity * granularity;
 					const std::uint64_t stop = std::min(end, high);
-					if (start < stop && ::VirtualAlloc(reinterpret_cast<void*>(start), stop - start, MEM_RESERVE, PAGE_NOACCESS))
+					if (start < stop
+						&& ::VirtualAlloc(reinterpret_cast<void*>(start), stop - start, MEM_RESERVE, PAGE_NOACCESS))
 						reserved += stop - start;
 				}
 				at = end;
 			}
-			std::printf("host: filled %llu MiB near the game's code\n", static_cast<unsigned long long>(reserved >> 20));
+			std::printf(
+				"host: filled %llu MiB near the game's code\n", static_cast<unsigned long long>(reserved >> 20));
 		}
 
 		void* allocate_from_branch_pool(std::uint32_t handle, std::uint64_t size)

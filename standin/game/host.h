@@ -11,7 +11,7 @@ namespace standin
 {
 	struct HostOptions
 	{
-		bool withhold[5] = {};                       // by interface number 1..4
+		bool withhold[5] = {};                          // by interface number 1..4
 		std::uint32_t versions[5] = { 0, 1, 1, 2, 1 };  // reported interface versions
 		bool refuse_listener = false;
 		bool null_block = false;  // the trampoline interface hands out no block

@@ -71,8 +71,8 @@ namespace
 	int WINAPI box_a(HWND, LPCSTR text, LPCSTR caption, UINT style)
 	{
 		const int answer = next_answer();
-		std::printf("box A style=0x%X caption=%s text=%s answer=%d\n", style, caption ? escape(caption).c_str() : "(null)",
-			text ? escape(text).c_str() : "(null)", answer);
+		std::printf("box A style=0x%X caption=%s text=%s answer=%d\n", style,
+			caption ? escape(caption).c_str() : "(null)", text ? escape(text).c_str() : "(null)", answer);
 		return answer;
 	}
 
@@ -96,21 +96,20 @@ namespace
 
 	void usage()
 	{
-		std::puts(
-			"standin-game [options]\n"
-			"  --store              run as the Microsoft Store build (no steam_api64.dll)\n"
-			"  --dll PATH           plug-in to load (default Data\\SFSE\\Plugins\\Orvelline.dll)\n"
-			"  --null-load          call the load entry with a null load interface\n"
-			"  --load-twice         call the load entry twice, as no real host does\n"
-			"  --withhold N         the host offers no interface N (1 messaging, 2 trampoline, 3 menu, 4 task)\n"
-			"  --iface-version N=V  interface N reports version V\n"
-			"  --refuse-listener    the host refuses the message listener\n"
-			"  --null-block         the trampoline interface hands out no block\n"
-			"  --fill-near-code     reserve all free memory within 2 GiB of the game's code before loading\n"
-			"                       (the host's own block is taken first)\n"
-			"  --far-block          the trampoline interface hands out a block beyond 2 GiB of the game's code\n"
-			"  --answer yes|no|fail answer for the next message box (repeatable; default: the box fails)\n"
-			"  --send T             send a message of type T after loading (repeatable)");
+		std::puts("standin-game [options]\n"
+				  "  --store              run as the Microsoft Store build (no steam_api64.dll)\n"
+				  "  --dll PATH           plug-in to load (default Data\\SFSE\\Plugins\\Orvelline.dll)\n"
+				  "  --null-load          call the load entry with a null load interface\n"
+				  "  --load-twice         call the load entry twice, as no real host does\n"
+				  "  --withhold N         the host offers no interface N (1 messaging, 2 trampoline, 3 menu, 4 task)\n"
+				  "  --iface-version N=V  interface N reports version V\n"
+				  "  --refuse-listener    the host refuses the message listener\n"
+				  "  --null-block         the trampoline interface hands out no block\n"
+				  "  --fill-near-code     reserve all free memory within 2 GiB of the game's code before loading\n"
+				  "                       (the host's own block is taken first)\n"
+				  "  --far-block          the trampoline interface hands out a block beyond 2 GiB of the game's code\n"
+				  "  --answer yes|no|fail answer for the next message box (repeatable; default: the box fails)\n"
+				  "  --send T             send a message of type T after loading (repeatable)");
 		standin::world_usage();
 		standin::addrlib_usage();
 	}
@@ -157,7 +156,8 @@ int main(int argc, char** argv)
 		} else if (arg == "--iface-version") {
 			const auto setting = value();
 			const auto eq = setting.find('=');
-			host.versions[std::atoi(setting.substr(0, eq).c_str()) % 5] = static_cast<std::uint32_t>(std::atoi(setting.substr(eq + 1).c_str()));
+			host.versions[std::atoi(setting.substr(0, eq).c_str()) % 5]
+				= static_cast<std::uint32_t>(std::atoi(setting.substr(eq + 1).c_str()));
 		} else if (arg == "--refuse-listener") {
 			host.refuse_listener = true;
 		} else if (arg == "--null-block") {

@@ -65,10 +65,14 @@ namespace
 		return out;
 	}
 
-	std::string regex_quote(const std::string& text) { return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"); }
+	std::string regex_quote(const std::string& text)
+	{
+		return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+	}
 
 	// The run ended with exactly one fatal box: the short source path, any line, the message.
-	void expect_fatal(const e2e::GameRun& run, const std::string& source, const std::string& message, const std::string& name)
+	void expect_fatal(
+		const e2e::GameRun& run, const std::string& source, const std::string& message, const std::string& name)
 	{
 		EXPECT_EQ(run.exit_code, 1u) << name << "\n" << run.out;
 		const auto boxes = run.lines_starting("box ");
@@ -99,14 +103,17 @@ TEST(Hooks, SitesLeadThroughOneStubEachToTheHooks)
 	const std::regex before(R"(game: site ([12]) at 0x([0-9A-F]+) calls 0x[0-9A-F]+ \(displacement (-?\d+)\))");
 	const std::regex site(
 		R"(game: site ([12]) bytes E8 .. .. .. .. leads to (host block\+\d+|0x[0-9A-F]+): FF 25 00 00 00 00 ((?:[0-9A-F]{2} ?){8}), on to Orvelline\.dll\+0x[0-9A-F]+)");
-	const std::regex block(R"(game: block at (host block\+0|0x[0-9A-F]+) \(protection 0x40\): ((?:[0-9A-F]{2} ?){64}) \| ((?:[0-9A-F]{2} ?){8}))");
+	const std::regex block(
+		R"(game: block at (host block\+0|0x[0-9A-F]+) \(protection 0x40\): ((?:[0-9A-F]{2} ?){64}) \| ((?:[0-9A-F]{2} ?){8}))");
 	for (const auto& row : rows) {
 		const auto run = game.run(concat(concat(row.args, { "--show-patches", "--send", "0" }),
 			check_args({ "1:true:present:ashore:interior", "2:false:present:aboard:none" })));
 		ASSERT_EQ(run.exit_code, 0u) << row.name << "\n" << run.out;
 		const auto requests = run.lines_starting("host: branch pool request");
 		if (row.pool_request)
-			EXPECT_EQ(requests, std::vector<std::string>{ std::string("host: branch pool request handle=7 size=64 -> ") + row.pool_request })
+			EXPECT_EQ(requests,
+				std::vector<std::string>{
+					std::string("host: branch pool request handle=7 size=64 -> ") + row.pool_request })
 				<< row.name;
 		else
 			EXPECT_TRUE(requests.empty()) << row.name;
@@ -139,7 +146,8 @@ TEST(Hooks, SitesLeadThroughOneStubEachToTheHooks)
 			EXPECT_EQ(sites[1][2], "host block+14") << row.name;
 		} else {
 			EXPECT_EQ(sites[0][2].str().rfind("0x", 0), 0u) << row.name << ": an own block, not the host's";
-			EXPECT_EQ(std::stoull(sites[1][2].str().substr(2), nullptr, 16), std::stoull(sites[0][2].str().substr(2), nullptr, 16) + 14)
+			EXPECT_EQ(std::stoull(sites[1][2].str().substr(2), nullptr, 16),
+				std::stoull(sites[0][2].str().substr(2), nullptr, 16) + 14)
 				<< row.name;
 		}
 
@@ -156,8 +164,10 @@ TEST(Hooks, SitesLeadThroughOneStubEachToTheHooks)
 		if (row.host_block)
 			EXPECT_EQ(b[3].str(), "5A 5A 5A 5A 5A 5A 5A 5A") << row.name;
 
-		EXPECT_TRUE(run.has_line(check_line("1:true:present:ashore:interior", true, 0, true))) << row.name << "\n" << run.out;
-		EXPECT_TRUE(run.has_line(check_line("2:false:present:aboard:none", false, 0, false))) << row.name << "\n" << run.out;
+		EXPECT_TRUE(run.has_line(check_line("1:true:present:ashore:interior", true, 0, true))) << row.name << "\n"
+																							   << run.out;
+		EXPECT_TRUE(run.has_line(check_line("2:false:present:aboard:none", false, 0, false))) << row.name << "\n"
+																							  << run.out;
 	}
 }
 
@@ -230,7 +240,8 @@ TEST(Hooks, AnEditedIniChangesTheAnswersAtTheNextStart)
 	for (int i = 0; i < 3; ++i) {
 		write_settings(game, steps[i]);
 		const auto run = game.run(args);
-		EXPECT_TRUE(run.has_line(check_line("1:true:present:ashore:exterior", answers[i], steps[i].outside_ship ? 1 : 0, true)))
+		EXPECT_TRUE(
+			run.has_line(check_line("1:true:present:ashore:exterior", answers[i], steps[i].outside_ship ? 1 : 0, true)))
 			<< ini_text(steps[i]) << run.out;
 	}
 }
@@ -250,10 +261,12 @@ TEST(Hooks, OnlyTheFirstMessageOfType0Installs)
 	EXPECT_TRUE(run.has_line(check_line(check, true, 0, false))) << run.out;
 
 	// A repeat would make each hook call itself, which the stack would not survive.
-	run = game.run({ "--send", "0", "--send", "0", "--send", "3", "--check", check, "--check", "2:true:present:aboard:none" });
+	run = game.run(
+		{ "--send", "0", "--send", "0", "--send", "3", "--check", check, "--check", "2:true:present:aboard:none" });
 	EXPECT_EQ(run.exit_code, 0u) << run.out;
-	EXPECT_EQ(run.lines_starting("check "), (std::vector<std::string>{ check_line(check, false, 1, true),
-												check_line("2:true:present:aboard:none", true, 2, true) }))
+	EXPECT_EQ(run.lines_starting("check "),
+		(std::vector<std::string>{
+			check_line(check, false, 1, true), check_line("2:true:present:aboard:none", true, 2, true) }))
 		<< run.out;
 }
 
@@ -280,8 +293,8 @@ TEST(Hooks, AnUnpatchableSiteStaysAndTheLogSaysWhich)
 	const e2e::GameFolder game("hooks_protect");
 	write_settings(game, { false, true });
 	for (const int refused : { 1, 2 }) {
-		const auto run = game.run({ "--refuse-protect", std::to_string(refused), "--show-patches", "--send", "0", "--check",
-			"1:true:present:ashore:none", "--check", "2:true:present:ashore:none" });
+		const auto run = game.run({ "--refuse-protect", std::to_string(refused), "--show-patches", "--send", "0",
+			"--check", "1:true:present:ashore:none", "--check", "2:true:present:ashore:none" });
 		const auto name = "site " + std::to_string(refused);
 		EXPECT_EQ(run.exit_code, 0u) << name << "\n" << run.out;
 		const auto other = 3 - refused;
@@ -291,17 +304,22 @@ TEST(Hooks, AnUnpatchableSiteStaysAndTheLogSaysWhich)
 		};
 		const auto before = line_of("game: site " + std::to_string(refused) + " at 0x");
 		const auto address = before.substr(before.find("0x") + 2, before.find(" calls") - before.find("0x") - 2);
-		EXPECT_TRUE(line_of("game: site " + std::to_string(refused) + " bytes ").ends_with("leads to the game's check " + std::to_string(refused)))
-			<< name << "\n" << run.out;
-		EXPECT_NE(line_of("game: site " + std::to_string(other) + " bytes ").find("on to Orvelline.dll"), std::string::npos)
-			<< name << "\n" << run.out;
+		EXPECT_TRUE(line_of("game: site " + std::to_string(refused) + " bytes ")
+						.ends_with("leads to the game's check " + std::to_string(refused)))
+			<< name << "\n"
+			<< run.out;
+		EXPECT_NE(
+			line_of("game: site " + std::to_string(other) + " bytes ").find("on to Orvelline.dll"), std::string::npos)
+			<< name << "\n"
+			<< run.out;
 		// The game's answer stands at the unpatched site; the other is restricted.
 		const auto site_check = [](int site) { return std::to_string(site) + ":true:present:ashore:none"; };
 		EXPECT_TRUE(run.has_line(check_line(site_check(refused), true, 0, false))) << name << "\n" << run.out;
 		EXPECT_TRUE(run.has_line(check_line(site_check(other), false, 1, true))) << name << "\n" << run.out;
 
 		const auto log = e2e::read_file(e2e::log_path());
-		const std::regex entry(R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\]\[error\]\(Trampoline_win\.cpp:\d+\) failed to patch the call at 0x)"
+		const std::regex entry(
+			R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\]\[error\]\(Trampoline_win\.cpp:\d+\) failed to patch the call at 0x)"
 			+ address + R"(: VirtualProtect failed with code: 0x00000005\r\n)");
 		EXPECT_TRUE(std::regex_search(log, entry)) << name << "\n" << log;
 	}
@@ -313,15 +331,18 @@ TEST(Hooks, AddressLibraryFaultsEndTheGameWhenTheyAreMet)
 	const auto library = (game.plugins() / "versionlib-1-10-32-0.bin").string();
 	const auto locate = [&](const std::string& platform) {
 		return "Failed to locate an appropriate address library with the path: " + library
-			+ "\nThis means you are either missing the address library for this specific version of the game or running on "
+			+ "\nThis means you are either missing the address library for this specific version of the game or "
+			  "running on "
 			  "unsupported platform.\nPlease continue to the mod page for address library to download an appropriate "
-			  "version or platform. \nIf one is not available, then it is likely that address library has not yet added "
+			  "version or platform. \nIf one is not available, then it is likely that address library has not yet "
+			  "added "
 			  "support for this version of the game or this platform.\nCurrent version: 1.10.32.0\nCurrent platform: "
 			+ platform;
 	};
 	const auto missing = [](std::uint64_t id) {
 		return "Failed to find the id within the address library: " + std::to_string(id)
-			+ "\nCompiled IDDatabase version: 2\nThis means this script extender plugin is incompatible with the address "
+			+ "\nCompiled IDDatabase version: 2\nThis means this script extender plugin is incompatible with the "
+			  "address "
 			  "library for this version of the game, and thus does not support it.";
 	};
 	const struct
@@ -332,14 +353,18 @@ TEST(Hooks, AddressLibraryFaultsEndTheGameWhenTheyAreMet)
 		std::string message;
 		const char* last_check;  // the check printed before the end, if any
 	} rows[] = {
-		{ "file missing", { "--addrlib", "none" }, "REL/ID.cpp", "Failed to find address library file: \n" + library, nullptr },
-		{ "file held open without sharing", { "--lock-addrlib" }, "REL/database.cpp", "failed to open address library file", nullptr },
+		{ "file missing", { "--addrlib", "none" }, "REL/ID.cpp", "Failed to find address library file: \n" + library,
+			nullptr },
+		{ "file held open without sharing", { "--lock-addrlib" }, "REL/database.cpp",
+			"failed to open address library file", nullptr },
 		{ "wrong format", { "--addrlib", "wrong-format" }, "REL/database.cpp",
-			"Unsupported address library format: 1\nCompiled IDDatabase version: 2\nThis means this script extender plugin is "
-			"incompatible with the address library available for this version of the game, and thus does not support it.",
+			"Unsupported address library format: 1\nCompiled IDDatabase version: 2\nThis means this script extender "
+			"plugin is "
+			"incompatible with the address library available for this version of the game, and thus does not support "
+			"it.",
 			nullptr },
-		{ "version mismatch", { "--addrlib", "version-mismatch" }, "REL/ID.cpp", "Address library version mismatch.\nRead-in: 1.10.32.1",
-			nullptr },
+		{ "version mismatch", { "--addrlib", "version-mismatch" }, "REL/ID.cpp",
+			"Address library version mismatch.\nRead-in: 1.10.32.1", nullptr },
 		{ "short header", { "--addrlib", "short-header" }, "REL/ID.cpp", locate("Steam"), nullptr },
 		{ "short record", { "--addrlib", "short-record" }, "REL/ID.cpp", locate("Steam"), nullptr },
 		{ "name length near 4 GiB", { "--addrlib", "huge-name-length" }, "REL/ID.cpp", locate("Steam"), nullptr },
@@ -350,7 +375,8 @@ TEST(Hooks, AddressLibraryFaultsEndTheGameWhenTheyAreMet)
 		{ "no function of site 1", { "--omit-id", "153381" }, "REL/ID.cpp", missing(153381), nullptr },
 		{ "no function of site 2", { "--omit-id", "153382" }, "REL/ID.cpp", missing(153382), nullptr },
 		// The player and the ship query are looked up by the first hook call that needs them.
-		{ "no player variable", { "--omit-id", "865059" }, "REL/ID.cpp", missing(865059), "1:false:present:ashore:none" },
+		{ "no player variable", { "--omit-id", "865059" }, "REL/ID.cpp", missing(865059),
+			"1:false:present:ashore:none" },
 		{ "no ship query", { "--omit-id", "173851" }, "REL/ID.cpp", missing(173851), "2:true:none:ashore:none" },
 	};
 	write_settings(game, { true, false });
@@ -363,7 +389,8 @@ TEST(Hooks, AddressLibraryFaultsEndTheGameWhenTheyAreMet)
 		const auto checks = run.lines_starting("check ");
 		if (row.last_check)
 			EXPECT_TRUE(!checks.empty() && checks.back().starts_with(std::string("check ") + row.last_check + " -> "))
-				<< row.name << "\n" << run.out;
+				<< row.name << "\n"
+				<< run.out;
 		else
 			EXPECT_TRUE(checks.empty()) << row.name << "\n" << run.out;
 	}
@@ -375,7 +402,8 @@ TEST(Hooks, TrampolineMemoryFaultsOfTheHostOptions)
 	write_settings(game, { false, true });
 	const std::string check = "1:true:present:ashore:none";
 
-	for (const auto& without_host_block : { std::vector<std::string>{ "--withhold", "2" }, std::vector<std::string>{ "--null-block" } }) {
+	for (const auto& without_host_block :
+		{ std::vector<std::string>{ "--withhold", "2" }, std::vector<std::string>{ "--null-block" } }) {
 		const auto run = game.run(concat(concat({ "--fill-near-code" }, without_host_block), { "--send", "0" }));
 		EXPECT_FALSE(run.has_line("load true")) << run.out;
 		expect_fatal(run, "SFSE/Trampoline_win.cpp", "failed to create trampoline", without_host_block[0]);

@@ -18,7 +18,7 @@ namespace SFSE
 	public:
 		using Releaser = std::function<void(void* block, std::size_t capacity)>;
 
-		explicit Trampoline(std::string_view name) : name(name) {}
+		explicit Trampoline(std::string_view name) : name(name) { }
 		Trampoline(const Trampoline&) = delete;
 		Trampoline& operator=(const Trampoline&) = delete;
 		~Trampoline() { reset(); }

@@ -13,7 +13,10 @@ namespace SFSE::detail
 			return (value + granularity - 1) / granularity * granularity;
 		}
 
-		std::uint64_t align_down(std::uint64_t value, std::uint64_t granularity) { return value / granularity * granularity; }
+		std::uint64_t align_down(std::uint64_t value, std::uint64_t granularity)
+		{
+			return value / granularity * granularity;
+		}
 	}
 
 	std::array<std::uint8_t, stub_size> encode_stub(std::uint64_t destination)
@@ -49,8 +52,8 @@ namespace SFSE::detail
 		};
 	}
 
-	void* find_free_block(std::uint64_t size, std::uint64_t address, std::uint64_t granularity, const QueryRegion& query,
-		const ReserveAt& reserve)
+	void* find_free_block(std::uint64_t size, std::uint64_t address, std::uint64_t granularity,
+		const QueryRegion& query, const ReserveAt& reserve)
 	{
 		auto [min, max] = search_bounds(address, granularity);
 		do {

@@ -44,7 +44,8 @@ namespace SFSE
 			return true;
 		};
 		const auto reserve = [](std::uint64_t at, std::uint64_t bytes) {
-			void* mem = ::VirtualAlloc(reinterpret_cast<void*>(at), bytes, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE);
+			void* mem
+				= ::VirtualAlloc(reinterpret_cast<void*>(at), bytes, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE);
 			if (!mem)
 				logs::warn("VirtualAlloc failed with code: 0x{:08X}", static_cast<std::uint32_t>(::GetLastError()));
 			return mem;
