@@ -319,7 +319,7 @@ TEST(Hooks, AnUnpatchableSiteStaysAndTheLogSaysWhich)
 
 		const auto log = e2e::read_file(e2e::log_path());
 		const std::regex entry(
-			R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\]\[error\]\(Trampoline\.cpp:\d+\) failed to patch the call at 0x)"
+			R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\]\[error\]\(Trampoline_win\.cpp:\d+\) failed to patch the call at 0x)"
 			+ address + R"(: VirtualProtect failed with code: 0x00000005\r\n)");
 		EXPECT_TRUE(std::regex_search(log, entry)) << name << "\n" << log;
 	}
@@ -406,7 +406,7 @@ TEST(Hooks, TrampolineMemoryFaultsOfTheHostOptions)
 		{ std::vector<std::string>{ "--withhold", "2" }, std::vector<std::string>{ "--null-block" } }) {
 		const auto run = game.run(concat(concat({ "--fill-near-code" }, without_host_block), { "--send", "0" }));
 		EXPECT_FALSE(run.has_line("load true")) << run.out;
-		expect_fatal(run, "SFSE/Trampoline.cpp", "failed to create trampoline", without_host_block[0]);
+		expect_fatal(run, "SFSE/Trampoline_win.cpp", "failed to create trampoline", without_host_block[0]);
 	}
 
 	// With the window full, the host's block still serves.
