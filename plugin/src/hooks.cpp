@@ -71,12 +71,6 @@ namespace plugin
 		(void)installed;
 	}
 
-	bool restrict_fast_travel(bool answer)
-	{
-		static constexpr GameQueries game{ get_player, ship_query };
-		return restrict_fast_travel(answer, game);
-	}
-
 	bool fast_travel_hook_1(void* a, void* b, void* c, void* d)
 	{
 		return restrict_fast_travel(saved_callee_1(a, b, c, d));

@@ -6,18 +6,8 @@
 
 namespace plugin
 {
-	// What the rule asks the game: the player object (or null), and whether that player is
-	// aboard a ship (non-zero). The hooks give the real game's; a test gives its own.
-	struct GameQueries
-	{
-		void* (*player)();
-		std::uintptr_t (*ship_query)(void* player, bool flag);
-	};
-
-	// Reads the two settings at every call and asks the game only as far as they require.
-	bool restrict_fast_travel(bool answer, const GameQueries& game);
-
-	// The same with the running game's player and ship query.
+	// Reads the two settings at every call, and asks the game (get_player, ship_query) only as
+	// far as they require.
 	bool restrict_fast_travel(bool answer);
 
 	// The two fields of game objects the rule reads.
