@@ -2,6 +2,8 @@
 
 #include "DKUtil/Logger.h"
 #include "SFSE/API.h"
+#include "SFSE/Trampoline.h"
+#include "plugin/hooks.h"
 #include "plugin/settings.h"
 #include "orvelline_version.h"
 
@@ -13,9 +15,23 @@ namespace
 
 	void on_host_message(SFSE::MessagingInterface::Message* message)
 	{
-		if (message->type == 0) {
-			// Hook installation joins here.
+		if (message->type == 0)
+			plugin::install_hooks();
+	}
+
+	constexpr std::size_t trampoline_size = 64;
+
+	// The host's block when it has one to give, else one of the plug-in's own near the game's code.
+	void give_trampoline_memory()
+	{
+		auto& trampoline = SFSE::default_trampoline();
+		if (const auto* host = SFSE::GetTrampolineInterface()) {
+			if (void* block = host->allocate_from_branch_pool(SFSE::GetPluginHandle(), trampoline_size)) {
+				trampoline.assign_memory(block, trampoline_size, {});  // the block stays the host's
+				return;
+			}
 		}
+		trampoline.create(trampoline_size);
 	}
 }
 
@@ -51,7 +67,7 @@ extern "C" __declspec(dllexport) bool SFSEPlugin_Load(const SFSE::LoadInterface*
 	DKUtil::Logger::Init(plugin_name, orvelline::plugin_version_text);
 	logs::info("{} v{} loaded", plugin_name, orvelline::plugin_version);
 
-	// Trampoline memory joins here.
+	give_trampoline_memory();
 
 	SFSE::MessagingInterface::RegisterListener("SFSE", on_host_message);
 

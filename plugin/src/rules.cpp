@@ -1,1 +1,27 @@
 // The fast-travel rule.
+
+#include "plugin/rules.h"
+
+#include "plugin/hooks.h"
+#include "plugin/settings.h"
+
+namespace plugin
+{
+	bool restrict_fast_travel(bool answer)
+	{
+		if (!answer)
+			return false;
+		void* const player = get_player();
+		if (!player)
+			return true;
+		if (settings::no_fast_travel_in_interiors.value() && ship_query(player, true) == 0) {
+			const void* cell = parent_cell(player);
+			if (cell && is_interior(cell))
+				return false;
+		}
+		// Asked afresh, not reused from above: each setting that is true makes its own query.
+		if (settings::no_fast_travel_outside_ship.value())
+			return ship_query(player, true) != 0;
+		return true;
+	}
+}

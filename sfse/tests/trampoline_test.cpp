@@ -316,10 +316,11 @@ TEST(Trampoline, SiteReachesAStubExactlyTwoGiBAway)
 
 TEST(Trampoline, SiteWhoseProtectionCannotChangeStaysAndIsLogged)
 {
-	// Reserved without being committed: VirtualProtect refuses it.
-	void* reserved = ::VirtualAlloc(nullptr, 0x10000, MEM_RESERVE, PAGE_NOACCESS);
-	ASSERT_NE(reserved, nullptr);
+	// Reserved near the block without being committed: VirtualProtect refuses it.
 	alignas(16) static std::uint8_t near_block[64];
+	void* reserved = Trampoline::do_create(0x10000, address_of(near_block));
+	ASSERT_NE(reserved, nullptr);
+	ASSERT_TRUE(::VirtualFree(reserved, 0x10000, MEM_DECOMMIT));
 	const auto site = address_of(reserved);
 	LogCapture log;
 	{

@@ -39,6 +39,7 @@ namespace standin
 
 		std::string kind;  // empty: write a good file when none exists
 		std::size_t filler = 1000;
+		std::set<std::uint64_t> omitted;  // IDs the file leaves out
 		bool print_offsets = false;
 		bool lock_file = false;
 		HANDLE lock = INVALID_HANDLE_VALUE;  // held until the process ends
@@ -46,8 +47,10 @@ namespace standin
 		std::vector<al::Entry> entries()
 		{
 			std::vector<al::Entry> all;
-			std::set<std::uint64_t> taken;
+			std::set<std::uint64_t> taken = omitted;
 			for (const auto& [id, offset] : world_ids()) {
+				if (omitted.contains(id))
+					continue;
 				all.push_back({ id, offset });
 				taken.insert(id);
 			}
@@ -67,6 +70,7 @@ namespace standin
 			"                       id-encoding-8, long-name, huge-name-length, pointer-size-0, address-count-0\n"
 			"                       (default: a good file, only when none exists)\n"
 			"  --filler N           filler entries beside the game's own (default 1000)\n"
+			"  --omit-id ID         leave the ID out of the written file (repeatable)\n"
 			"  --offsets            print the game's address-library IDs and offsets\n"
 			"  --lock-addrlib       hold the library file open without sharing while the plug-in loads");
 	}
@@ -81,6 +85,8 @@ namespace standin
 			}
 		} else if (arg == "--filler") {
 			filler = std::strtoull(value().c_str(), nullptr, 10);
+		} else if (arg == "--omit-id") {
+			omitted.insert(std::strtoull(value().c_str(), nullptr, 10));
 		} else if (arg == "--offsets") {
 			print_offsets = true;
 		} else if (arg == "--lock-addrlib") {

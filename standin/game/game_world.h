@@ -1,6 +1,8 @@
 #pragma once
 // The game's side of the stand-in: the functions whose calls the plug-in redirects, the
-// player and cell objects, and the checks a test runs after loading.
+// player and cell objects, the ship query, and the checks a test runs after loading.
+
+#include <windows.h>
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +17,11 @@ namespace standin
 	// True when the option was the world's; `value` fetches the option's argument.
 	bool world_option(const std::string& arg, const OptionValue& value);
 	void world_init();
+	// The plug-in's image is in the process; its load entry has not run yet.
+	void world_plugin_loaded(HMODULE plugin);
+	// After the plug-in has loaded, before the host sends its messages.
+	void world_loaded();
+	// After the host's messages.
 	void world_run();
 
 	// The address-library entries the plug-in needs for this game: the two functions with the

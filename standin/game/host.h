@@ -2,6 +2,7 @@
 // The stand-in script-extender host: the records the plug-in reads, with per-run behaviour a
 // test chooses on the command line.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@ namespace standin
 		std::uint32_t versions[5] = { 0, 1, 1, 2, 1 };  // reported interface versions
 		bool refuse_listener = false;
 		bool null_block = false;  // the trampoline interface hands out no block
+		// Reserve every free stretch within reach of the game's code, so that only the host's
+		// block (if it gives one) can hold the plug-in's stubs.
+		bool fill_near_code = false;
+		bool far_block = false;  // the host's block lies beyond a relative call's reach
 	};
 
 	struct Message
@@ -40,7 +45,8 @@ namespace standin
 	LoadInterface* host_load_interface();
 	// Delivers one message of the type to every listener registered for "SFSE".
 	void host_send(std::uint32_t type);
-	// The host's trampoline block (null until handed out).
+	// The host's trampoline block (null until handed out), of host_block_size bytes.
 	std::uint8_t* host_block();
+	constexpr std::size_t host_block_size = 0x10000;
 	constexpr std::uint32_t plugin_handle = 7;
 }

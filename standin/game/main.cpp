@@ -104,6 +104,9 @@ namespace
 			"  --iface-version N=V  interface N reports version V\n"
 			"  --refuse-listener    the host refuses the message listener\n"
 			"  --null-block         the trampoline interface hands out no block\n"
+			"  --fill-near-code     reserve all free memory within 2 GiB of the game's code before loading\n"
+			"                       (the host's own block is taken first)\n"
+			"  --far-block          the trampoline interface hands out a block beyond 2 GiB of the game's code\n"
 			"  --answer yes|no|fail answer for the next message box (repeatable; default: the box fails)\n"
 			"  --send T             send a message of type T after loading (repeatable)");
 		standin::world_usage();
@@ -156,6 +159,10 @@ int main(int argc, char** argv)
 			host.refuse_listener = true;
 		} else if (arg == "--null-block") {
 			host.null_block = true;
+		} else if (arg == "--fill-near-code") {
+			host.fill_near_code = true;
+		} else if (arg == "--far-block") {
+			host.far_block = true;
 		} else if (arg == "--answer") {
 			const auto a = value();
 			box_answers.push_back(a == "yes" ? IDYES : a == "no" ? IDNO : 0);
@@ -185,6 +192,7 @@ int main(int argc, char** argv)
 	}
 	standin::patch_import(plugin, "user32.dll", "MessageBoxW", reinterpret_cast<void*>(box_w));
 	standin::patch_import(plugin, "user32.dll", "MessageBoxA", reinterpret_cast<void*>(box_a));
+	standin::world_plugin_loaded(plugin);
 
 	const auto* record = reinterpret_cast<const unsigned char*>(::GetProcAddress(plugin, "SFSEPlugin_Version"));
 	using LoadFn = bool (*)(const standin::LoadInterface*);
@@ -203,6 +211,7 @@ int main(int argc, char** argv)
 		std::printf("load %s\n", loaded ? "true" : "false");
 	}
 
+	standin::world_loaded();
 	for (const auto type : messages)
 		standin::host_send(type);
 	standin::world_run();
