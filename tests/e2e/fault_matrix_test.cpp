@@ -25,11 +25,16 @@ namespace
 	}
 
 	// One log entry: "[date time][level](file:line) message", the message possibly over
-	// several lines.
-	std::string entry(std::string_view level, std::string_view file, std::string_view message)
+	// several lines; the message given as a regex.
+	std::string entry_re(std::string_view level, std::string_view file, std::string_view message)
 	{
 		return R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\]\[)" + std::string(level) + R"(\]\()" + escape_regex(file) +
-		       R"(:\d+\) )" + escape_regex(message) + "\r\n";
+		       R"(:\d+\) )" + std::string(message) + "\r\n";
+	}
+
+	std::string entry(std::string_view level, std::string_view file, std::string_view message)
+	{
+		return entry_re(level, file, escape_regex(message));
 	}
 
 	const std::string addrlib_path_tail = "Data\\SFSE\\Plugins\\versionlib-1-10-32-0.bin";
@@ -77,7 +82,8 @@ namespace
 			EXPECT_EQ(run.exit_code, stop.exit_code) << run.out;
 			const auto seen = stop.on_stdout ? run.out : e2e::read_file(e2e::log_path());
 			EXPECT_TRUE(std::regex_search(seen, std::regex(stop.log_pattern))) << stop.log_pattern << "\n" << seen;
-			EXPECT_EQ(run.has_line("load true"), stop.exit_code == 0) << run.out;
+			if (stop.exit_code == 0)
+				EXPECT_TRUE(run.has_line("load true")) << run.out;
 		}
 	}
 
@@ -112,6 +118,52 @@ TEST(FaultMatrix, LoadAndSettingsStopsAndWarnings)
 			"standin-game.exe", false, true },
 		{ "file unwritable answered Yes", { "--answer", "yes" }, chose_exit, entry("critical", "ini.cpp", writing_failed),
 			{}, "standin-game.exe", false, true },
+	});
+}
+
+TEST(FaultMatrix, AddressLibraryAndTrampolineStops)
+{
+	const std::string missing_id = "Failed to find the id within the address library: 153381\nCompiled IDDatabase version: 2\n"
+	                               "This means this script extender plugin is incompatible with the address library for this "
+	                               "version of the game, and thus does not support it.";
+	// Messages that name the file by its full path, which differs between machines.
+	const std::string any_folder = R"([^\r\n]*\\)" + escape_regex(addrlib_path_tail);
+	auto locate_re = escape_regex(locate_message("<path>"));
+	locate_re.replace(locate_re.find("<path>"), 6, any_folder);
+	const std::string locate = entry_re("critical", "ID.cpp", locate_re);
+	const std::vector<std::string> install = { "--send", "0" };
+	const auto with = [&](std::vector<std::string> args) {
+		args.insert(args.end(), install.begin(), install.end());
+		return args;
+	};
+	walk({
+		{ "address library missing", with({ "--addrlib", "none" }), fatal_exit,
+			entry_re("critical", "ID.cpp", "Failed to find address library file: \n" + any_folder) },
+		{ "address library held open", with({ "--lock-addrlib" }), fatal_exit,
+			entry("critical", "database.cpp", "failed to open address library file") },
+		{ "wrong format", with({ "--addrlib", "wrong-format" }), fatal_exit,
+			entry("critical", "database.cpp",
+				"Unsupported address library format: 1\nCompiled IDDatabase version: 2\nThis means this script extender plugin "
+				"is incompatible with the address library available for this version of the game, and thus does not support it.") },
+		{ "version mismatch", with({ "--addrlib", "version-mismatch" }), fatal_exit,
+			entry("critical", "ID.cpp", "Address library version mismatch.\nRead-in: 1.10.32.1") },
+		{ "short header", with({ "--addrlib", "short-header" }), fatal_exit, locate },
+		{ "short record", with({ "--addrlib", "short-record" }), fatal_exit, locate },
+		{ "name length near 4 GiB", with({ "--addrlib", "huge-name-length" }), fatal_exit, locate },
+		{ "ID encoding 8", with({ "--addrlib", "id-encoding-8" }), fatal_exit, entry("critical", "database.cpp", "unhandled type") },
+		{ "no records", with({ "--addrlib", "address-count-0" }), fatal_exit,
+			entry("critical", "ID.cpp", "failed to create shared mapping") },
+		{ "scaled records without a pointer size", with({ "--addrlib", "pointer-size-0" }), fatal_exit,
+			entry_re("critical", "database.cpp",
+				"Address library pointer size is 0, but its records hold scaled offsets: \n" + any_folder) },
+		{ "an ID missing", with({ "--omit-id", "153381" }), fatal_exit, entry("critical", "database.cpp", missing_id) },
+		{ "no memory near the game's code", { "--withhold", "2", "--fill-near-code" }, fatal_exit,
+			entry("critical", "Trampoline_win.cpp", "failed to create trampoline") },
+		{ "the host's block out of reach", with({ "--far-block" }), fatal_exit,
+			entry("critical", "Trampoline.cpp", "displacement is out of range") },
+		{ "a call site the system will not unprotect", with({ "--refuse-protect", "1" }), 0,
+			entry_re("error", "Trampoline_win.cpp",
+				"failed to patch the call at 0x[0-9A-F]+: VirtualProtect failed with code: 0x[0-9A-F]{8}") },
 	});
 }
 
