@@ -7,6 +7,8 @@ function(orv_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE gtest_main ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  # A hang fails its test instead of holding up the whole run.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
   if(T_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
     add_dependencies(${name} standin-game standin-game-noversion steam_api64 Orvelline)

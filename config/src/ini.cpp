@@ -125,6 +125,18 @@ namespace DKUtil::Config::detail
 		}
 	}
 
+	template <class Setting, class Convert>
+	void Ini::convert(IData& setting, std::string_view key, std::string_view value, std::string_view label, Convert&& items_of)
+	{
+		if (auto* typed = dynamic_cast<Setting*>(&setting)) {
+			try {
+				store(*typed, items_of(value));
+			} catch (const std::exception& e) {
+				err_mismatch(e.what(), key, label, value);
+			}
+		}
+	}
+
 	void Ini::apply(IData& setting, std::string_view key, std::string_view value)
 	{
 		switch (setting.type()) {
@@ -137,31 +149,14 @@ namespace DKUtil::Config::detail
 			}
 			break;
 		case DataType::kDouble:
-			if (auto* d = dynamic_cast<Double*>(&setting)) {
-				try {
-					store(*d, doubles_of(value));  // a list stores all of its numbers or none
-				} catch (const std::exception& e) {
-					err_mismatch(e.what(), key, "Double", value);
-				}
-			}
+			// A list stores all of its numbers or none.
+			convert<Double>(setting, key, value, "Double", doubles_of);
 			break;
 		case DataType::kInteger:
-			if (auto* i = dynamic_cast<Integer*>(&setting)) {
-				try {
-					store(*i, integers_of(value));
-				} catch (const std::exception& e) {
-					err_mismatch(e.what(), key, "Integer", value);
-				}
-			}
+			convert<Integer>(setting, key, value, "Integer", integers_of);
 			break;
 		case DataType::kString:
-			if (auto* s = dynamic_cast<String*>(&setting)) {
-				try {
-					store(*s, strings_of(value));
-				} catch (const std::exception& e) {
-					err_mismatch(e.what(), key, "String", value);
-				}
-			}
+			convert<String>(setting, key, value, "String", strings_of);
 			break;
 		default:
 			break;

@@ -202,20 +202,18 @@ TEST(IniParse, NumberAndTextValues)
 			o << v;
 			return o.str();
 		};
+		const auto read = [&](const auto& setting) {
+			list = setting.is_collection();
+			if (list)
+				for (const auto v : *setting.collection())
+					stored.push_back(as_text(v));
+			else
+				stored.push_back(as_text(setting.value()));
+		};
 		if (c.key[0] == 'f') {
-			list = f.is_collection();
-			if (list)
-				for (const auto v : *f.collection())
-					stored.push_back(as_text(v));
-			else
-				stored.push_back(as_text(f.value()));
+			read(f);
 		} else if (c.key[0] == 'i') {
-			list = i.is_collection();
-			if (list)
-				for (const auto v : *i.collection())
-					stored.push_back(as_text(v));
-			else
-				stored.push_back(as_text(i.value()));
+			read(i);
 		} else {
 			list = s.is_collection();
 			stored = list ? *s.collection() : std::vector{ s.value() };

@@ -60,19 +60,27 @@ namespace
 		return answer;
 	}
 
+	// In one write: printf on the unbuffered stdout goes out a few bytes at a time, and a
+	// megabyte-long box text would take minutes through a pipe.
+	void print_box(char kind, UINT style, const std::string& caption, const std::string& text, int answer)
+	{
+		char head[64];
+		std::snprintf(head, sizeof head, "box %c style=0x%X caption=", kind, style);
+		const std::string line = head + caption + " text=" + text + " answer=" + std::to_string(answer) + "\n";
+		std::fwrite(line.data(), 1, line.size(), stdout);
+	}
+
 	int WINAPI box_w(HWND, LPCWSTR text, LPCWSTR caption, UINT style)
 	{
 		const int answer = next_answer();
-		std::printf("box W style=0x%X caption=%s text=%s answer=%d\n", style,
-			caption ? escape(narrow(caption)).c_str() : "(null)", escape(narrow(text)).c_str(), answer);
+		print_box('W', style, caption ? escape(narrow(caption)) : "(null)", escape(narrow(text)), answer);
 		return answer;
 	}
 
 	int WINAPI box_a(HWND, LPCSTR text, LPCSTR caption, UINT style)
 	{
 		const int answer = next_answer();
-		std::printf("box A style=0x%X caption=%s text=%s answer=%d\n", style,
-			caption ? escape(caption).c_str() : "(null)", text ? escape(text).c_str() : "(null)", answer);
+		print_box('A', style, caption ? escape(caption) : "(null)", text ? escape(text) : "(null)", answer);
 		return answer;
 	}
 

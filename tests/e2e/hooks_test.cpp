@@ -372,12 +372,11 @@ TEST(Hooks, AddressLibraryFaultsEndTheGameWhenTheyAreMet)
 		{ "pointer size 0", { "--addrlib", "pointer-size-0" }, "REL/database.cpp",
 			"Address library pointer size is 0, but its records hold scaled offsets: \n" + library, nullptr },
 		{ "no records", { "--addrlib", "address-count-0" }, "REL/ID.cpp", "failed to create shared mapping", nullptr },
-		{ "no function of site 1", { "--omit-id", "153381" }, "REL/ID.cpp", missing(153381), nullptr },
-		{ "no function of site 2", { "--omit-id", "153382" }, "REL/ID.cpp", missing(153382), nullptr },
+		{ "no function of site 1", { "--omit-id", "153381" }, "REL/database.cpp", missing(153381), nullptr },
+		{ "no function of site 2", { "--omit-id", "153382" }, "REL/database.cpp", missing(153382), nullptr },
 		// The player and the ship query are looked up by the first hook call that needs them.
-		{ "no player variable", { "--omit-id", "865059" }, "REL/ID.cpp", missing(865059),
-			"1:false:present:ashore:none" },
-		{ "no ship query", { "--omit-id", "173851" }, "REL/ID.cpp", missing(173851), "2:true:none:ashore:none" },
+		{ "no player variable", { "--omit-id", "865059" }, "REL/database.cpp", missing(865059), "1:false:present:ashore:none" },
+		{ "no ship query", { "--omit-id", "173851" }, "REL/database.cpp", missing(173851), "2:true:none:ashore:none" },
 	};
 	write_settings(game, { true, false });
 	for (const auto& row : rows) {

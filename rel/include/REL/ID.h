@@ -92,6 +92,13 @@ namespace REL
 
 		void sort_by_id(std::span<mapping_t> table);
 
+		// The offset of the ID in a table sorted by ID; reports a missing one.
+		std::uint64_t find(std::span<const mapping_t> table, std::uint64_t id);
+
+		// "versionlib-1-10-32-0.bin" on Steam (platform 0), "versionlib-1-10-32-0-1.bin" on the
+		// Microsoft Store (1).
+		std::string addresslib_name(Version version, std::int32_t platform);
+
 		// The shared mapping's name for a version and platform.
 		std::string mapping_name(Version version, std::int32_t platform);
 

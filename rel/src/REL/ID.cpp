@@ -97,14 +97,7 @@ namespace REL
 
 		std::uint64_t table_t::offset(std::uint64_t id) const
 		{
-			const auto it = std::lower_bound(_entries.begin(), _entries.end(), id,
-				[](const mapping_t& entry, std::uint64_t wanted) { return entry.id < wanted; });
-			if (it == _entries.end() || it->id != id)
-				report_fatal(fmt::format("Failed to find the id within the address library: {}\nCompiled IDDatabase "
-										 "version: {}\nThis means this script extender plugin is incompatible with the "
-										 "address library for this version of the game, and thus does not support it.",
-					id, format));
-			return it->offset;
+			return find(_entries, id);
 		}
 	}
 
@@ -135,22 +128,15 @@ namespace REL
 	std::wstring IDDatabase::addresslib_filename()
 	{
 		auto& db = get();
-		const auto name
-			= fmt::format("{}\\versionlib-{}", "Data\\SFSE\\Plugins", Module::get().version().to_string("-"));
 
 		std::error_code error;
 		auto path = std::filesystem::current_path(error).wstring();
 		if (!path.ends_with(L'\\'))
 			path += L'\\';
-		path.append(name.begin(), name.end());
-
 		db._platform = -1;
 		db._platform = detail::steam_client_loaded() ? 0 : 1;
-		if (db._platform != 0) {
-			const auto suffix = fmt::format("-{}", db._platform);
-			path.append(suffix.begin(), suffix.end());
-		}
-		path += L".bin";
+		const auto name = "Data\\SFSE\\Plugins\\" + database::addresslib_name(Module::get().version(), db._platform);
+		path.append(name.begin(), name.end());
 
 		// The box reads its text as UTF-8: in the code page, a folder name outside it would be lost.
 		if (!std::filesystem::exists(path, error))

@@ -136,4 +136,21 @@ namespace REL::database
 	{
 		return fmt::format("CommonLibSF-Offsets-v{}-{}-{}", format, version.to_string("-"), platform);
 	}
+
+	std::string addresslib_name(Version version, std::int32_t platform)
+	{
+		return fmt::format("versionlib-{}{}.bin", version.to_string("-"), platform == 0 ? "" : fmt::format("-{}", platform));
+	}
+
+	std::uint64_t find(std::span<const mapping_t> table, std::uint64_t id)
+	{
+		const auto it = std::lower_bound(table.begin(), table.end(), id,
+			[](const mapping_t& entry, std::uint64_t wanted) { return entry.id < wanted; });
+		if (it == table.end() || it->id != id)
+			report_fatal(fmt::format("Failed to find the id within the address library: {}\nCompiled IDDatabase "
+									 "version: {}\nThis means this script extender plugin is incompatible with the "
+									 "address library for this version of the game, and thus does not support it.",
+				id, format));
+		return it->offset;
+	}
 }

@@ -66,6 +66,8 @@ namespace DKUtil::Config::detail
 	private:
 		const char* error_text();
 		void apply(IData& setting, std::string_view key, std::string_view value);
+		template <class Setting, class Convert>
+		void convert(IData& setting, std::string_view key, std::string_view value, std::string_view label, Convert&& items_of);
 
 		Document _document;
 		std::array<char, 72> _error{};

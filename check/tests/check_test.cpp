@@ -1,0 +1,131 @@
+// The installation check run as a player runs it: from a game folder that the stand-in game
+// has set up, against a good installation and against each broken one.
+
+#include "game_run.h"
+#include "plugin/hooks.h"
+#include "writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace
+{
+	const std::string addrlib = "Data\\SFSE\\Plugins\\versionlib-1-10-32-0.bin";
+
+	// A game folder as after the first start: Starfield.exe, the Steam library beside it, the
+	// plug-in, and the address library and INI that the first start wrote.
+	e2e::GameFolder installed(const std::string& name)
+	{
+		e2e::GameFolder game(name);
+		for (const auto* file : { "steam_api64.dll" })
+			std::filesystem::copy_file(e2e::bin_folder() / file, game.root() / file);
+		std::filesystem::copy_file(e2e::bin_folder() / "standin-game.exe", game.root() / "Starfield.exe");
+		const auto first = game.run({ "--dll", "Data\\SFSE\\Plugins\\Orvelline.dll" });
+		EXPECT_EQ(first.exit_code, 0u) << first.out;
+		return game;
+	}
+
+	// The console writes CR LF line ends; the lines are what the tests compare.
+	e2e::GameRun check(const e2e::GameFolder& game)
+	{
+		auto run = game.run({}, "orvelline-check.exe");
+		std::erase(run.out, '\r');
+		return run;
+	}
+
+	std::string expected_good(const std::string& settings_lines)
+	{
+		return "[OK]   Game: Starfield.exe 1.10.32.0\n"
+		       "[OK]   Platform: Steam (steam_api64.dll beside the game)\n"
+		       "[OK]   Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll\n"
+		       "[OK]   Address library: " + addrlib + ", 1004 addresses\n"
+		       "[OK]   Address library: holds every address Orvelline needs\n" + settings_lines;
+	}
+}
+
+TEST(InstallationCheck, GoodInstallationPassesAndShowsWhatEachSettingDoes)
+{
+	const auto game = installed("check_good");
+	const auto run = check(game);
+	EXPECT_EQ(run.exit_code, 0u);
+	EXPECT_EQ(run.out, expected_good("[OK]   Settings: Data\\SFSE\\Plugins\\Orvelline.ini reads without a message\n"
+									 "[OK]   Setting: bNoFastTravelInInteriors = false: fast travel in interiors is left to the game\n"
+									 "[OK]   Setting: bNoFastTravelOutsideShip = false: fast travel outside your ship is left to the game\n"
+									 "Orvelline will load and act as configured.\n"));
+
+	game.write("Data/SFSE/Plugins/Orvelline.ini", "[General]\r\nbNoFastTravelOutsideShip = TRUE\r\n");
+	const auto edited = check(game);
+	EXPECT_EQ(edited.exit_code, 0u);
+	EXPECT_NE(edited.out.find("[OK]   Setting: bNoFastTravelOutsideShip = true: fast travel is refused unless you are aboard a ship\n"),
+		std::string::npos)
+		<< edited.out;
+	EXPECT_EQ(game.read("Data/SFSE/Plugins/Orvelline.ini"), "[General]\r\nbNoFastTravelOutsideShip = TRUE\r\n");
+}
+
+TEST(InstallationCheck, WritesNothingWhenTheSettingsFileIsMissing)
+{
+	const auto game = installed("check_no_ini");
+	std::filesystem::remove(game.ini_path());
+	const auto run = check(game);
+	EXPECT_EQ(run.exit_code, 0u) << run.out;
+	EXPECT_NE(run.out.find("[OK]   Settings: Data\\SFSE\\Plugins\\Orvelline.ini is not there yet: the plug-in writes it with "
+						   "the defaults at the next start\n"),
+		std::string::npos)
+		<< run.out;
+	EXPECT_FALSE(std::filesystem::exists(game.ini_path()));
+}
+
+TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
+{
+	namespace al = standin::addrlib;
+	struct Case
+	{
+		const char* name;
+		std::function<void(const e2e::GameFolder&)> breakage;
+		std::string line;
+	};
+	const auto library_without = [](const e2e::GameFolder& game, al::Damage damage, bool drop_id) {
+		al::Library library;
+		library.entries = al::filler_entries(100);
+		for (const auto id : plugin::game_ids)
+			if (!drop_id || id != plugin::game_ids[0])
+				library.entries.push_back({ id, 0x1000 });
+		std::sort(library.entries.begin(), library.entries.end(), [](auto& a, auto& b) { return a.id < b.id; });
+		library.damage = damage;
+		al::write_file(game.root() / addrlib, al::library_bytes(library));
+	};
+	const Case cases[] = {
+		{ "no address library", [](const e2e::GameFolder& g) { std::filesystem::remove(g.root() / addrlib); },
+			"[FAIL] Address library: " + addrlib + " is missing\n"
+			"       Fix: install the address library for 1.10.32.0 (Steam) into Data\\SFSE\\Plugins\n" },
+		{ "address library of another version", [&](const e2e::GameFolder& g) { library_without(g, al::Damage::version_mismatch, false); },
+			"[FAIL] Address library: " + addrlib + " is for game version 1.10.32.1\n"
+			"       Fix: install the address library for 1.10.32.0 (Steam) into Data\\SFSE\\Plugins\n" },
+		{ "an ID missing", [&](const e2e::GameFolder& g) { library_without(g, al::Damage::none, true); },
+			"[FAIL] Address library: Failed to find the id within the address library: " + std::to_string(plugin::game_ids[0]) +
+				"\n       Compiled IDDatabase version: 2\n"
+				"       This means this script extender plugin is incompatible with the address library for this version of "
+				"the game, and thus does not support it.\n"
+				"       Fix: update the address library; if it is current, this game version is not supported yet\n" },
+		{ "a bad INI value",
+			[](const e2e::GameFolder& g) { g.write("Data/SFSE/Plugins/Orvelline.ini", "[General]\r\nbNoFastTravelInInteriors = yes\r\n"); },
+			"[FAIL] Settings: DKU_C: Parser#0: Invalid bool input\n"
+			"       Value type mismatch!\n"
+			"       File: Data\\SFSE\\Plugins\\Orvelline.ini\n"
+			"       Key: bNoFastTravelInInteriors, Expected: Boolean, Value: yes\n"
+			"       Fix: correct the value in Orvelline.ini (true or false); in the game, No plays on with the value shown below\n" },
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		const auto game = installed(std::string("check_broken_") + std::to_string(&c - cases));
+		c.breakage(game);
+		const auto run = check(game);
+		EXPECT_EQ(run.exit_code, 1u) << run.out;
+		EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+		EXPECT_TRUE(run.out.ends_with("Orvelline will not work as configured: see the lines marked [FAIL].\n")) << run.out;
+	}
+}

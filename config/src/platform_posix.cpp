@@ -1,0 +1,34 @@
+// The configuration's edge for builds without Windows (sanitizers, fuzzers): POSIX paths and
+// the C library's error text.
+
+#include "DKUtil/Impl/Config/platform.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace DKUtil::Config::detail
+{
+	std::string join_path(std::string_view folder, std::string_view name)
+	{
+		return (std::filesystem::path(folder) / std::filesystem::path(name)).string();
+	}
+
+	bool anything_exists_at(std::string_view path)
+	{
+		struct stat info{};
+		if (::stat(std::string(path).c_str(), &info) == 0)
+			return true;
+		return errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG;
+	}
+
+	void describe_errno(char* buffer, std::size_t size)
+	{
+		if (size == 0)
+			return;
+		std::strncpy(buffer, std::strerror(errno), size - 1);
+		buffer[size - 1] = '\0';
+	}
+}
