@@ -375,7 +375,8 @@ TEST(Hooks, AddressLibraryFaultsEndTheGameWhenTheyAreMet)
 		{ "no function of site 1", { "--omit-id", "153381" }, "REL/database.cpp", missing(153381), nullptr },
 		{ "no function of site 2", { "--omit-id", "153382" }, "REL/database.cpp", missing(153382), nullptr },
 		// The player and the ship query are looked up by the first hook call that needs them.
-		{ "no player variable", { "--omit-id", "865059" }, "REL/database.cpp", missing(865059), "1:false:present:ashore:none" },
+		{ "no player variable", { "--omit-id", "865059" }, "REL/database.cpp", missing(865059),
+			"1:false:present:ashore:none" },
 		{ "no ship query", { "--omit-id", "173851" }, "REL/database.cpp", missing(173851), "2:true:none:ashore:none" },
 	};
 	write_settings(game, { true, false });
