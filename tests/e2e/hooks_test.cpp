@@ -319,7 +319,7 @@ TEST(Hooks, AnUnpatchableSiteStaysAndTheLogSaysWhich)
 
 		const auto log = e2e::read_file(e2e::log_path());
 		const std::regex entry(
-			R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\]\[error\]\(Trampoline_win\.cpp:\d+\) failed to patch the call at 0x)"
+			R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\]\[error\]\(Trampoline\.cpp:\d+\) failed to patch the call at 0x)"
 			+ address + R"(: VirtualProtect failed with code: 0x00000005\r\n)");
 		EXPECT_TRUE(std::regex_search(log, entry)) << name << "\n" << log;
 	}
@@ -355,9 +355,9 @@ TEST(Hooks, AddressLibraryFaultsEndTheGameWhenTheyAreMet)
 	} rows[] = {
 		{ "file missing", { "--addrlib", "none" }, "REL/ID.cpp", "Failed to find address library file: \n" + library,
 			nullptr },
-		{ "file held open without sharing", { "--lock-addrlib" }, "REL/database.cpp",
+		{ "file held open without sharing", { "--lock-addrlib" }, "REL/ID.cpp",
 			"failed to open address library file", nullptr },
-		{ "wrong format", { "--addrlib", "wrong-format" }, "REL/database.cpp",
+		{ "wrong format", { "--addrlib", "wrong-format" }, "REL/ID.cpp",
 			"Unsupported address library format: 1\nCompiled IDDatabase version: 2\nThis means this script extender "
 			"plugin is "
 			"incompatible with the address library available for this version of the game, and thus does not support "
@@ -368,16 +368,16 @@ TEST(Hooks, AddressLibraryFaultsEndTheGameWhenTheyAreMet)
 		{ "short header", { "--addrlib", "short-header" }, "REL/ID.cpp", locate("Steam"), nullptr },
 		{ "short record", { "--addrlib", "short-record" }, "REL/ID.cpp", locate("Steam"), nullptr },
 		{ "name length near 4 GiB", { "--addrlib", "huge-name-length" }, "REL/ID.cpp", locate("Steam"), nullptr },
-		{ "ID encoding 8", { "--addrlib", "id-encoding-8" }, "REL/database.cpp", "unhandled type", nullptr },
-		{ "pointer size 0", { "--addrlib", "pointer-size-0" }, "REL/database.cpp",
+		{ "ID encoding 8", { "--addrlib", "id-encoding-8" }, "REL/ID.cpp", "unhandled type", nullptr },
+		{ "pointer size 0", { "--addrlib", "pointer-size-0" }, "REL/ID.cpp",
 			"Address library pointer size is 0, but its records hold scaled offsets: \n" + library, nullptr },
 		{ "no records", { "--addrlib", "address-count-0" }, "REL/ID.cpp", "failed to create shared mapping", nullptr },
-		{ "no function of site 1", { "--omit-id", "153381" }, "REL/database.cpp", missing(153381), nullptr },
-		{ "no function of site 2", { "--omit-id", "153382" }, "REL/database.cpp", missing(153382), nullptr },
+		{ "no function of site 1", { "--omit-id", "153381" }, "REL/ID.cpp", missing(153381), nullptr },
+		{ "no function of site 2", { "--omit-id", "153382" }, "REL/ID.cpp", missing(153382), nullptr },
 		// The player and the ship query are looked up by the first hook call that needs them.
-		{ "no player variable", { "--omit-id", "865059" }, "REL/database.cpp", missing(865059),
+		{ "no player variable", { "--omit-id", "865059" }, "REL/ID.cpp", missing(865059),
 			"1:false:present:ashore:none" },
-		{ "no ship query", { "--omit-id", "173851" }, "REL/database.cpp", missing(173851), "2:true:none:ashore:none" },
+		{ "no ship query", { "--omit-id", "173851" }, "REL/ID.cpp", missing(173851), "2:true:none:ashore:none" },
 	};
 	write_settings(game, { true, false });
 	for (const auto& row : rows) {
@@ -406,7 +406,7 @@ TEST(Hooks, TrampolineMemoryFaultsOfTheHostOptions)
 		{ std::vector<std::string>{ "--withhold", "2" }, std::vector<std::string>{ "--null-block" } }) {
 		const auto run = game.run(concat(concat({ "--fill-near-code" }, without_host_block), { "--send", "0" }));
 		EXPECT_FALSE(run.has_line("load true")) << run.out;
-		expect_fatal(run, "SFSE/Trampoline_win.cpp", "failed to create trampoline", without_host_block[0]);
+		expect_fatal(run, "SFSE/Trampoline.cpp", "failed to create trampoline", without_host_block[0]);
 	}
 
 	// With the window full, the host's block still serves.

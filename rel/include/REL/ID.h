@@ -10,6 +10,7 @@
 #include <istream>
 #include <memory>
 #include <mutex>
+#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,7 +50,8 @@ namespace REL
 
 	// The file's format and its decoding are platform-free (database.cpp): a tool that checks an
 	// installation reads a library file by path through them, without being the game. The table
-	// and its mapping need Windows (ID.cpp).
+	// and its mapping need Windows (ID.cpp). Their reports carry the caller's source location, so
+	// that the plug-in's boxes name the loader's line in ID.cpp.
 	namespace database
 	{
 		inline constexpr std::int32_t format = 2;
@@ -64,7 +66,7 @@ namespace REL
 		struct header_t
 		{
 			// Reads and checks the header. A short read throws std::ios_base::failure.
-			void read(std::istream& in);
+			void read(std::istream& in, std::source_location where = std::source_location::current());
 
 			Version version{};
 			char name[20]{};  // nothing reads it: a longer name keeps its first 19 bytes
@@ -76,7 +78,7 @@ namespace REL
 		class istream_t : public std::ifstream
 		{
 		public:
-			explicit istream_t(std::wstring_view filename);
+			explicit istream_t(std::wstring_view filename, std::source_location where = std::source_location::current());
 
 		private:
 			// The records are read a byte at a time through the stream buffer; a large one keeps
@@ -88,12 +90,14 @@ namespace REL
 		// file in the report of a scaled record without a pointer size. A short read throws
 		// std::ios_base::failure.
 		void unpack_records(
-			std::istream& in, const header_t& header, std::span<mapping_t> table, std::string_view filename);
+			std::istream& in, const header_t& header, std::span<mapping_t> table, std::string_view filename,
+			std::source_location where = std::source_location::current());
 
 		void sort_by_id(std::span<mapping_t> table);
 
 		// The offset of the ID in a table sorted by ID; reports a missing one.
-		std::uint64_t find(std::span<const mapping_t> table, std::uint64_t id);
+		std::uint64_t find(
+			std::span<const mapping_t> table, std::uint64_t id, std::source_location where = std::source_location::current());
 
 		// "versionlib-1-10-32-0.bin" on Steam (platform 0), "versionlib-1-10-32-0-1.bin" on the
 		// Microsoft Store (1).

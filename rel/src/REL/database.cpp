@@ -62,14 +62,15 @@ namespace REL::database
 		}
 	}
 
-	void header_t::read(std::istream& in)
+	void header_t::read(std::istream& in, std::source_location where)
 	{
 		const auto format_read = read_le<std::uint32_t>(in);
 		if (format_read != static_cast<std::uint32_t>(format))
 			report_fatal(fmt::format("Unsupported address library format: {}\nCompiled IDDatabase version: {}\nThis "
 									 "means this script extender plugin is incompatible with the address library "
 									 "available for this version of the game, and thus does not support it.",
-				format_read, format));
+				format_read, format),
+				where);
 
 		std::uint32_t parts[4];
 		for (auto& part : parts)
@@ -90,15 +91,16 @@ namespace REL::database
 			static_cast<std::uint16_t>(parts[2]), static_cast<std::uint16_t>(parts[3]) };
 	}
 
-	istream_t::istream_t(std::wstring_view filename) : _buffer(new char[1 << 16])
+	istream_t::istream_t(std::wstring_view filename, std::source_location where) : _buffer(new char[1 << 16])
 	{
 		rdbuf()->pubsetbuf(_buffer.get(), 1 << 16);
 		open(std::filesystem::path(filename), std::ios::in | std::ios::binary);
 		if (!is_open())
-			report_fatal("failed to open address library file");
+			report_fatal("failed to open address library file", where);
 	}
 
-	void unpack_records(std::istream& in, const header_t& header, std::span<mapping_t> table, std::string_view filename)
+	void unpack_records(std::istream& in, const header_t& header, std::span<mapping_t> table, std::string_view filename,
+		std::source_location where)
 	{
 		const std::uint64_t pointer_size = header.pointer_size;
 		std::uint64_t id = 0;
@@ -109,14 +111,15 @@ namespace REL::database
 			const unsigned offset_code = (type >> 4) & 0x7;
 			const bool scaled = (type & 0x80) != 0;
 			if (id_code > 7)
-				report_fatal("unhandled type");
+				report_fatal("unhandled type", where);
 
 			id = decode(in, id_code, id);
 			// A scaled offset is stored divided by the pointer size; with none there is no
 			// offset to recover, and dividing would end the process without a word.
 			if (scaled && pointer_size == 0)
 				report_fatal(fmt::format(
-					"Address library pointer size is 0, but its records hold scaled offsets: \n{}", filename));
+					"Address library pointer size is 0, but its records hold scaled offsets: \n{}", filename),
+					where);
 			const auto base = scaled ? offset / pointer_size : offset;
 			const auto value = decode(in, offset_code, base);
 			offset = scaled ? value * pointer_size : value;
@@ -142,7 +145,7 @@ namespace REL::database
 		return fmt::format("versionlib-{}{}.bin", version.to_string("-"), platform == 0 ? "" : fmt::format("-{}", platform));
 	}
 
-	std::uint64_t find(std::span<const mapping_t> table, std::uint64_t id)
+	std::uint64_t find(std::span<const mapping_t> table, std::uint64_t id, std::source_location where)
 	{
 		const auto it = std::lower_bound(table.begin(), table.end(), id,
 			[](const mapping_t& entry, std::uint64_t wanted) { return entry.id < wanted; });
@@ -150,7 +153,8 @@ namespace REL::database
 			report_fatal(fmt::format("Failed to find the id within the address library: {}\nCompiled IDDatabase "
 									 "version: {}\nThis means this script extender plugin is incompatible with the "
 									 "address library for this version of the game, and thus does not support it.",
-				id, format));
+				id, format),
+			where);
 		return it->offset;
 	}
 }
