@@ -33,8 +33,8 @@ namespace
 	}
 
 	// Each load gets a version of its own, so that it makes a fresh mapping.
-	std::filesystem::path write(const std::filesystem::path& folder, const std::vector<al::Entry>& entries,
-		bool shuffled, std::int32_t build)
+	std::filesystem::path write(
+		const std::filesystem::path& folder, const std::vector<al::Entry>& entries, bool shuffled, std::int32_t build)
 	{
 		al::Library library;
 		library.entries = entries;
@@ -59,8 +59,8 @@ namespace
 		std::vector<char> bytes(std::filesystem::file_size(path));
 		in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 		const auto size = records * sizeof(REL::database::mapping_t);
-		HANDLE mapping = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-			static_cast<DWORD>(size), nullptr);
+		HANDLE mapping
+			= ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size), nullptr);
 		void* view = ::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, size);
 		std::memset(view, 0x5A, size);
 		const auto elapsed = ms_since(start);

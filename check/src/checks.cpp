@@ -24,7 +24,8 @@ namespace check
 	{
 		const fs::path plugins_folder = fs::path("Data") / "SFSE" / "Plugins";
 		constexpr std::string_view game_exe = "Starfield.exe";
-		Boolean* const plugin_settings[] = { &settings::no_fast_travel_in_interiors, &settings::no_fast_travel_outside_ship };
+		Boolean* const plugin_settings[]
+			= { &settings::no_fast_travel_in_interiors, &settings::no_fast_travel_outside_ship };
 
 		std::string utf8(const fs::path& path)
 		{
@@ -59,8 +60,9 @@ namespace check
 			}
 			const auto version = *read;
 			if (version != orvelline::game_runtime) {
-				report.fail("Game", fmt::format("{} {}, but Orvelline patches the code of {}", game_exe,
-										version.to_string("."), orvelline::game_runtime.to_string(".")),
+				report.fail("Game",
+					fmt::format("{} {}, but Orvelline patches the code of {}", game_exe, version.to_string("."),
+						orvelline::game_runtime.to_string(".")),
 					"play the game version Orvelline is made for, or get the Orvelline release for yours");
 				return version;
 			}
@@ -92,8 +94,7 @@ namespace check
 
 		// Each reader's fatal report, recorded by the seam, becomes a failed line with its
 		// exact text: the same box the game would show.
-		template <class F>
-		bool without_fatal(Report& report, std::string_view what, std::string_view fix, F&& step)
+		template <class F> bool without_fatal(Report& report, std::string_view what, std::string_view fix, F&& step)
 		{
 			try {
 				step();
@@ -110,8 +111,8 @@ namespace check
 		{
 			const auto relative = plugins_folder / REL::database::addresslib_name(version, platform);
 			const auto path = folder / relative;
-			const auto install = fmt::format("install the address library for {} ({}) into {}",
-				version.to_string("."), platform == 0 ? "Steam" : "Microsoft Store", utf8(plugins_folder));
+			const auto install = fmt::format("install the address library for {} ({}) into {}", version.to_string("."),
+				platform == 0 ? "Steam" : "Microsoft Store", utf8(plugins_folder));
 			if (!present(path)) {
 				report.fail("Address library", fmt::format("{} is missing", utf8(relative)), install);
 				return;
@@ -151,9 +152,9 @@ namespace check
 		{
 			if (&setting == &settings::no_fast_travel_in_interiors)
 				return setting.value() ? "fast travel is refused in interiors unless you are aboard a ship"
-				                     : "fast travel in interiors is left to the game";
+									   : "fast travel in interiors is left to the game";
 			return setting.value() ? "fast travel is refused unless you are aboard a ship"
-			                     : "fast travel outside your ship is left to the game";
+								   : "fast travel outside your ship is left to the game";
 		}
 
 		// The plug-in's own settings file object gives the path and the parser number (0, the
@@ -165,7 +166,9 @@ namespace check
 				file.register_setting(*setting, false);
 			const auto& path = file.parser().file_path();
 			if (!present(fs::path(path))) {
-				report.ok("Settings", fmt::format("{} is not there yet: the plug-in writes it with the defaults at the next start", path));
+				report.ok("Settings",
+					fmt::format(
+						"{} is not there yet: the plug-in writes it with the defaults at the next start", path));
 			} else {
 				diag::seam::recorded_errors().clear();
 				file.parser().Parse(nullptr);
@@ -174,10 +177,12 @@ namespace check
 					report.ok("Settings", fmt::format("{} reads without a message", path));
 				for (const auto& error : errors)
 					report.fail("Settings", error,
-						"correct the value in Orvelline.ini (true or false); in the game, No plays on with the value shown below");
+						"correct the value in Orvelline.ini (true or false); in the game, No plays on with the value "
+						"shown below");
 			}
 			for (const auto* setting : plugin_settings)
-				report.ok("Setting", fmt::format("{} = {}: {}", setting->key(), setting->value() ? "true" : "false", meaning(*setting)));
+				report.ok("Setting",
+					fmt::format("{} = {}: {}", setting->key(), setting->value() ? "true" : "false", meaning(*setting)));
 		}
 	}
 
@@ -187,7 +192,8 @@ namespace check
 		std::string body(text);
 		for (std::size_t at = 0; (at = body.find('\n', at)) != std::string::npos; at += 8)
 			body.replace(at, 1, "\n       ");
-		std::fprintf(_out, "%-7s%.*s: %s\n", std::string(tag).c_str(), static_cast<int>(what.size()), what.data(), body.c_str());
+		std::fprintf(
+			_out, "%-7s%.*s: %s\n", std::string(tag).c_str(), static_cast<int>(what.size()), what.data(), body.c_str());
 	}
 
 	void Report::ok(std::string_view what, std::string_view text) { line("[OK]", what, text); }
@@ -220,7 +226,8 @@ namespace check
 		if (version)
 			check_address_library(game_folder, *version, platform, report);
 		check_settings(report);
-		std::fprintf(stdout, report.failed() ? "Orvelline will not work as configured: see the lines marked [FAIL].\n"
-		                                     : "Orvelline will load and act as configured.\n");
+		std::fprintf(stdout,
+			report.failed() ? "Orvelline will not work as configured: see the lines marked [FAIL].\n"
+							: "Orvelline will load and act as configured.\n");
 	}
 }

@@ -10,7 +10,7 @@ namespace check
 	class Report
 	{
 	public:
-		explicit Report(std::FILE* out) : _out(out) {}
+		explicit Report(std::FILE* out) : _out(out) { }
 
 		void ok(std::string_view what, std::string_view text);
 		// A problem and what the player can do about it.

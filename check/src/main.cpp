@@ -13,7 +13,8 @@
 int main(int argc, char** argv)
 {
 	// The readers log what they do; the player reads the check's own lines only.
-	spdlog::set_default_logger(std::make_shared<spdlog::logger>("check", std::make_shared<spdlog::sinks::null_sink_mt>()));
+	spdlog::set_default_logger(
+		std::make_shared<spdlog::logger>("check", std::make_shared<spdlog::sinks::null_sink_mt>()));
 	try {
 		const auto folder = check::find_game_folder(argc > 0 ? argv[0] : nullptr);
 		check::Report report(stdout);

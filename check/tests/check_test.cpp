@@ -40,10 +40,13 @@ namespace
 	std::string expected_good(const std::string& settings_lines)
 	{
 		return "[OK]   Game: Starfield.exe 1.10.32.0\n"
-		       "[OK]   Platform: Steam (steam_api64.dll beside the game)\n"
-		       "[OK]   Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll\n"
-		       "[OK]   Address library: " + addrlib + ", 1004 addresses\n"
-		       "[OK]   Address library: holds every address Orvelline needs\n" + settings_lines;
+			   "[OK]   Platform: Steam (steam_api64.dll beside the game)\n"
+			   "[OK]   Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll\n"
+			   "[OK]   Address library: "
+			+ addrlib
+			+ ", 1004 addresses\n"
+			  "[OK]   Address library: holds every address Orvelline needs\n"
+			+ settings_lines;
 	}
 }
 
@@ -52,15 +55,19 @@ TEST(InstallationCheck, GoodInstallationPassesAndShowsWhatEachSettingDoes)
 	const auto game = installed("check_good");
 	const auto run = check(game);
 	EXPECT_EQ(run.exit_code, 0u);
-	EXPECT_EQ(run.out, expected_good("[OK]   Settings: Data\\SFSE\\Plugins\\Orvelline.ini reads without a message\n"
-									 "[OK]   Setting: bNoFastTravelInInteriors = false: fast travel in interiors is left to the game\n"
-									 "[OK]   Setting: bNoFastTravelOutsideShip = false: fast travel outside your ship is left to the game\n"
-									 "Orvelline will load and act as configured.\n"));
+	EXPECT_EQ(run.out,
+		expected_good(
+			"[OK]   Settings: Data\\SFSE\\Plugins\\Orvelline.ini reads without a message\n"
+			"[OK]   Setting: bNoFastTravelInInteriors = false: fast travel in interiors is left to the game\n"
+			"[OK]   Setting: bNoFastTravelOutsideShip = false: fast travel outside your ship is left to the game\n"
+			"Orvelline will load and act as configured.\n"));
 
 	game.write("Data/SFSE/Plugins/Orvelline.ini", "[General]\r\nbNoFastTravelOutsideShip = TRUE\r\n");
 	const auto edited = check(game);
 	EXPECT_EQ(edited.exit_code, 0u);
-	EXPECT_NE(edited.out.find("[OK]   Setting: bNoFastTravelOutsideShip = true: fast travel is refused unless you are aboard a ship\n"),
+	EXPECT_NE(
+		edited.out.find(
+			"[OK]   Setting: bNoFastTravelOutsideShip = true: fast travel is refused unless you are aboard a ship\n"),
 		std::string::npos)
 		<< edited.out;
 	EXPECT_EQ(game.read("Data/SFSE/Plugins/Orvelline.ini"), "[General]\r\nbNoFastTravelOutsideShip = TRUE\r\n");
@@ -72,8 +79,9 @@ TEST(InstallationCheck, WritesNothingWhenTheSettingsFileIsMissing)
 	std::filesystem::remove(game.ini_path());
 	const auto run = check(game);
 	EXPECT_EQ(run.exit_code, 0u) << run.out;
-	EXPECT_NE(run.out.find("[OK]   Settings: Data\\SFSE\\Plugins\\Orvelline.ini is not there yet: the plug-in writes it with "
-						   "the defaults at the next start\n"),
+	EXPECT_NE(
+		run.out.find("[OK]   Settings: Data\\SFSE\\Plugins\\Orvelline.ini is not there yet: the plug-in writes it with "
+					 "the defaults at the next start\n"),
 		std::string::npos)
 		<< run.out;
 	EXPECT_FALSE(std::filesystem::exists(game.ini_path()));
@@ -100,24 +108,33 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 	};
 	const Case cases[] = {
 		{ "no address library", [](const e2e::GameFolder& g) { std::filesystem::remove(g.root() / addrlib); },
-			"[FAIL] Address library: " + addrlib + " is missing\n"
-			"       Fix: install the address library for 1.10.32.0 (Steam) into Data\\SFSE\\Plugins\n" },
-		{ "address library of another version", [&](const e2e::GameFolder& g) { library_without(g, al::Damage::version_mismatch, false); },
-			"[FAIL] Address library: " + addrlib + " is for game version 1.10.32.1\n"
-			"       Fix: install the address library for 1.10.32.0 (Steam) into Data\\SFSE\\Plugins\n" },
+			"[FAIL] Address library: " + addrlib
+				+ " is missing\n"
+				  "       Fix: install the address library for 1.10.32.0 (Steam) into Data\\SFSE\\Plugins\n" },
+		{ "address library of another version",
+			[&](const e2e::GameFolder& g) { library_without(g, al::Damage::version_mismatch, false); },
+			"[FAIL] Address library: " + addrlib
+				+ " is for game version 1.10.32.1\n"
+				  "       Fix: install the address library for 1.10.32.0 (Steam) into Data\\SFSE\\Plugins\n" },
 		{ "an ID missing", [&](const e2e::GameFolder& g) { library_without(g, al::Damage::none, true); },
-			"[FAIL] Address library: Failed to find the id within the address library: " + std::to_string(plugin::game_ids[0]) +
-				"\n       Compiled IDDatabase version: 2\n"
-				"       This means this script extender plugin is incompatible with the address library for this version of "
-				"the game, and thus does not support it.\n"
-				"       Fix: update the address library; if it is current, this game version is not supported yet\n" },
+			"[FAIL] Address library: Failed to find the id within the address library: "
+				+ std::to_string(plugin::game_ids[0])
+				+ "\n       Compiled IDDatabase version: 2\n"
+				  "       This means this script extender plugin is incompatible with the address library for this "
+				  "version of "
+				  "the game, and thus does not support it.\n"
+				  "       Fix: update the address library; if it is current, this game version is not supported "
+				  "yet\n" },
 		{ "a bad INI value",
-			[](const e2e::GameFolder& g) { g.write("Data/SFSE/Plugins/Orvelline.ini", "[General]\r\nbNoFastTravelInInteriors = yes\r\n"); },
+			[](const e2e::GameFolder& g) {
+				g.write("Data/SFSE/Plugins/Orvelline.ini", "[General]\r\nbNoFastTravelInInteriors = yes\r\n");
+			},
 			"[FAIL] Settings: DKU_C: Parser#0: Invalid bool input\n"
 			"       Value type mismatch!\n"
 			"       File: Data\\SFSE\\Plugins\\Orvelline.ini\n"
 			"       Key: bNoFastTravelInInteriors, Expected: Boolean, Value: yes\n"
-			"       Fix: correct the value in Orvelline.ini (true or false); in the game, No plays on with the value shown below\n" },
+			"       Fix: correct the value in Orvelline.ini (true or false); in the game, No plays on with the value "
+			"shown below\n" },
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -126,6 +143,7 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 		const auto run = check(game);
 		EXPECT_EQ(run.exit_code, 1u) << run.out;
 		EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
-		EXPECT_TRUE(run.out.ends_with("Orvelline will not work as configured: see the lines marked [FAIL].\n")) << run.out;
+		EXPECT_TRUE(run.out.ends_with("Orvelline will not work as configured: see the lines marked [FAIL].\n"))
+			<< run.out;
 	}
 }

@@ -22,17 +22,15 @@ namespace DKUtil::Config::detail
 	{
 		// The last net under the parser's own reports: an exception (out of memory, mostly) is
 		// reported and the load goes on, so nothing escapes into the host.
-		void report_exception(std::uint32_t id, std::string_view failed, const std::exception& e,
-			std::source_location loc) noexcept
+		void report_exception(
+			std::uint32_t id, std::string_view failed, const std::exception& e, std::source_location loc) noexcept
 		{
 			try {
 				report_error(fmt::format("DKU_C: Parser#{}: {}\n{}", id, failed, e.what()), loc);
-			} catch (...) {
-			}
+			} catch (...) { }
 		}
 
-		template <class Setting, class Items>
-		void store(Setting& setting, Items&& items)
+		template <class Setting, class Items> void store(Setting& setting, Items&& items)
 		{
 			if (items.size() >= 2)
 				setting.set_collection(std::forward<Items>(items));
@@ -62,17 +60,15 @@ namespace DKUtil::Config::detail
 					return s->value();
 				}
 				break;
-			default:
-				break;
+			default: break;
 			}
 			return std::nullopt;
 		}
 	}
 
-	Ini::Ini(std::uint32_t id, std::string file_path, std::string file_name, std::string content,
-		SettingsTable& table) :
-		IParser(id, std::move(file_path), std::move(file_name), std::move(content), table),
-		_document(/* UTF-8 */ false, /* several values per key */ false, /* multi-line values */ false)
+	Ini::Ini(std::uint32_t id, std::string file_path, std::string file_name, std::string content, SettingsTable& table)
+		: IParser(id, std::move(file_path), std::move(file_name), std::move(content), table),
+		  _document(/* UTF-8 */ false, /* several values per key */ false, /* multi-line values */ false)
 	{
 		_document.SetSpaces(true);
 		_document.SetQuotes(false);
@@ -94,7 +90,8 @@ namespace DKUtil::Config::detail
 			if (_document.IsEmpty())
 				_document.SetUnicode(true);  // decides only whether a later save may carry a byte-order mark
 
-			const SI_Error loaded = text ? _document.LoadData(text, std::strlen(text)) : _document.LoadFile(_file_path.c_str());
+			const SI_Error loaded
+				= text ? _document.LoadData(text, std::strlen(text)) : _document.LoadFile(_file_path.c_str());
 			if (loaded < 0) {
 				const std::string why = error_text();
 				report_error(fmt::format("DKU_C: Parser#{}: Loading failed! -> {}\n{}", _id, _file_path, why));
@@ -126,7 +123,8 @@ namespace DKUtil::Config::detail
 	}
 
 	template <class Setting, class Convert>
-	void Ini::convert(IData& setting, std::string_view key, std::string_view value, std::string_view label, Convert&& items_of)
+	void Ini::convert(
+		IData& setting, std::string_view key, std::string_view value, std::string_view label, Convert&& items_of)
 	{
 		if (auto* typed = dynamic_cast<Setting*>(&setting)) {
 			try {
@@ -152,21 +150,18 @@ namespace DKUtil::Config::detail
 			// A list stores all of its numbers or none.
 			convert<Double>(setting, key, value, "Double", doubles_of);
 			break;
-		case DataType::kInteger:
-			convert<Integer>(setting, key, value, "Integer", integers_of);
-			break;
-		case DataType::kString:
-			convert<String>(setting, key, value, "String", strings_of);
-			break;
-		default:
-			break;
+		case DataType::kInteger: convert<Integer>(setting, key, value, "Integer", integers_of); break;
+		case DataType::kString: convert<String>(setting, key, value, "String", strings_of); break;
+		default: break;
 		}
 	}
 
-	void Ini::err_mismatch(std::string_view reason, std::string_view key, std::string_view label, std::string_view value)
+	void Ini::err_mismatch(
+		std::string_view reason, std::string_view key, std::string_view label, std::string_view value)
 	{
-		report_error(fmt::format("DKU_C: Parser#{}: {}\nValue type mismatch!\nFile: {}\nKey: {}, Expected: {}, Value: {}",
-			_id, reason, _file_path, key, label, value));
+		report_error(
+			fmt::format("DKU_C: Parser#{}: {}\nValue type mismatch!\nFile: {}\nKey: {}, Expected: {}, Value: {}", _id,
+				reason, _file_path, key, label, value));
 	}
 
 	void Ini::Generate()
@@ -187,8 +182,8 @@ namespace DKUtil::Config::detail
 				// Any failure, not only the general one: a key left out silently would be a
 				// default file that lacks it.
 				if (_document.SetValue(section.c_str(), key_text.c_str(), value->c_str()) < 0)
-					report_error(fmt::format(
-						"DKU_C: Parser#{}: failed generating default value\nFile: {}\nKey: {}, Section: {}Type: {}\nValue: {}",
+					report_error(fmt::format("DKU_C: Parser#{}: failed generating default value\nFile: {}\nKey: {}, "
+											 "Section: {}Type: {}\nValue: {}",
 						_id, _file_path, key_text, section, type_name(entry.setting->type()), *value));
 			}
 		} catch (const std::exception& e) {

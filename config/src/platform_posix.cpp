@@ -18,7 +18,8 @@ namespace DKUtil::Config::detail
 
 	bool anything_exists_at(std::string_view path)
 	{
-		struct stat info{};
+		struct stat info
+		{ };
 		if (::stat(std::string(path).c_str(), &info) == 0)
 			return true;
 		return errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG;

@@ -34,10 +34,12 @@ namespace DKUtil::Config::detail
 			if (text.empty())
 				return {};
 			const auto size = static_cast<int>(text.size());
-			const int count = ::WideCharToMultiByte(file_system_code_page(), 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+			const int count
+				= ::WideCharToMultiByte(file_system_code_page(), 0, text.data(), size, nullptr, 0, nullptr, nullptr);
 			std::string narrow(static_cast<std::size_t>(count), '\0');
 			if (count > 0)
-				::WideCharToMultiByte(file_system_code_page(), 0, text.data(), size, narrow.data(), count, nullptr, nullptr);
+				::WideCharToMultiByte(
+					file_system_code_page(), 0, text.data(), size, narrow.data(), count, nullptr, nullptr);
 			return narrow;
 		}
 	}
@@ -56,10 +58,8 @@ namespace DKUtil::Config::detail
 		case ERROR_FILE_NOT_FOUND:
 		case ERROR_PATH_NOT_FOUND:
 		case ERROR_BAD_NETPATH:
-		case ERROR_INVALID_NAME:
-			return true;
-		default:
-			return false;
+		case ERROR_INVALID_NAME: return true;
+		default: return false;
 		}
 	}
 

@@ -31,8 +31,7 @@ namespace DKUtil::Config::detail
 
 		// GCC's library names only the function ("stod") in what(); the texts are the ones a
 		// user of other libraries sees, so they are fixed here.
-		template <class F>
-		auto convert(F&& f, const std::string& text, const char* invalid, const char* range)
+		template <class F> auto convert(F&& f, const std::string& text, const char* invalid, const char* range)
 		{
 			try {
 				return f(text);
@@ -43,8 +42,7 @@ namespace DKUtil::Config::detail
 			}
 		}
 
-		template <class T, class F>
-		std::vector<T> numbers_of(std::string_view text, F&& to_number)
+		template <class T, class F> std::vector<T> numbers_of(std::string_view text, F&& to_number)
 		{
 			const auto pieces = split(text, ", ");
 			std::vector<T> numbers;

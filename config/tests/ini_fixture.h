@@ -17,11 +17,11 @@ namespace ini_fixture
 	const std::string ini_path = "Data\\SFSE\\Plugins\\Orvelline.ini";
 	const std::string interiors_key = "bNoFastTravelInInteriors";
 	const std::string outside_key = "bNoFastTravelOutsideShip";
-	constexpr std::string_view default_file =
-		"[General]\r\nbNoFastTravelInInteriors = false\r\nbNoFastTravelOutsideShip = false\r\n";
+	constexpr std::string_view default_file
+		= "[General]\r\nbNoFastTravelInInteriors = false\r\nbNoFastTravelOutsideShip = false\r\n";
 
-	inline std::string mismatch(std::string_view reason, std::string_view key, std::string_view label, std::string_view value,
-		std::uint32_t id = 0, std::string_view file = ini_path)
+	inline std::string mismatch(std::string_view reason, std::string_view key, std::string_view label,
+		std::string_view value, std::uint32_t id = 0, std::string_view file = ini_path)
 	{
 		std::ostringstream s;
 		s << "DKU_C: Parser#" << id << ": " << reason << "\nValue type mismatch!\nFile: " << file << "\nKey: " << key

@@ -36,30 +36,34 @@ TEST(IniParse, BoolWordsAndDocumentRules)
 	const Case cases[] = {
 		{ "TRUE without blanks", "[General]\nbNoFastTravelInInteriors=TRUE\n", false, false, true, false, {} },
 		{ "1", "[General]\nbNoFastTravelInInteriors = 1", false, false, true, false, {} },
-		{ "True and fAlSe", "[General]\r\nbNoFastTravelInInteriors = True\r\nbNoFastTravelOutsideShip = fAlSe\r\n", false, true,
-			true, false, {} },
-		{ "0 and FALSE", "[General]\nbNoFastTravelInInteriors = 0\nbNoFastTravelOutsideShip = FALSE\n", true, true, false,
-			false, {} },
-		{ "key in other letter case is not the setting", "[General]\nBNOFASTTRAVELOUTSIDESHIP = true\n", false, false, false,
-			false, {} },
+		{ "True and fAlSe", "[General]\r\nbNoFastTravelInInteriors = True\r\nbNoFastTravelOutsideShip = fAlSe\r\n",
+			false, true, true, false, {} },
+		{ "0 and FALSE", "[General]\nbNoFastTravelInInteriors = 0\nbNoFastTravelOutsideShip = FALSE\n", true, true,
+			false, false, {} },
+		{ "key in other letter case is not the setting", "[General]\nBNOFASTTRAVELOUTSIDESHIP = true\n", false, false,
+			false, false, {} },
 		{ "key in another section", "[Misc]\nbNoFastTravelOutsideShip = true\n", false, false, false, true, {} },
 		{ "key before any header", "bNoFastTravelInInteriors = true\n[General]\n", false, false, true, false, {} },
-		{ "Zeta sorts after Alpha", "[Zeta]\nbNoFastTravelInInteriors = true\n[Alpha]\nbNoFastTravelInInteriors = false\n",
-			false, false, true, false, {} },
-		{ "section order ignores case", "[ZETA]\nbNoFastTravelInInteriors = false\n[alpha]\nbNoFastTravelInInteriors = true\n",
-			false, false, false, false, {} },
+		{ "Zeta sorts after Alpha",
+			"[Zeta]\nbNoFastTravelInInteriors = true\n[Alpha]\nbNoFastTravelInInteriors = false\n", false, false, true,
+			false, {} },
+		{ "section order ignores case",
+			"[ZETA]\nbNoFastTravelInInteriors = false\n[alpha]\nbNoFastTravelInInteriors = true\n", false, false, false,
+			false, {} },
 		{ "empty text", "", true, false, true, false, {} },
 		{ "comments only", "; one\n# two\n  ; three\n", true, false, true, false, {} },
-		{ "byte-order mark", "\xEF\xBB\xBF[General]\nbNoFastTravelInInteriors = true\n", false, false, true, false, {} },
-		{ "CR line ends and leading blanks", "[General]\r  \tbNoFastTravelInInteriors = true\r", false, false, true, false, {} },
-		{ "lines without = are skipped", "[General]\nbNoFastTravelInInteriors\nbNoFastTravelOutsideShip true\n", false, false,
-			false, false, {} },
+		{ "byte-order mark", "\xEF\xBB\xBF[General]\nbNoFastTravelInInteriors = true\n", false, false, true, false,
+			{} },
+		{ "CR line ends and leading blanks", "[General]\r  \tbNoFastTravelInInteriors = true\r", false, false, true,
+			false, {} },
+		{ "lines without = are skipped", "[General]\nbNoFastTravelInInteriors\nbNoFastTravelOutsideShip true\n", false,
+			false, false, false, {} },
 		{ "header without ] is skipped", "[General\nbNoFastTravelInInteriors = true\n", false, false, true, false, {} },
 		{ "unknown key", "[General]\nbSomethingElse = maybe\n", false, false, false, false, {} },
 		{ "empty value", "[General]\nbNoFastTravelOutsideShip =\n", false, false, false, false,
 			{ mismatch("Invalid bool input", outside_key, "Boolean", "") } },
-		{ "comment behind a value belongs to it", "[General]\nbNoFastTravelOutsideShip = true ; note\n", false, false, false,
-			false, { mismatch("Invalid bool input", outside_key, "Boolean", "true ; note") } },
+		{ "comment behind a value belongs to it", "[General]\nbNoFastTravelOutsideShip = true ; note\n", false, false,
+			false, false, { mismatch("Invalid bool input", outside_key, "Boolean", "true ; note") } },
 		{ "one report per bad key, in key order",
 			"[General]\nbNoFastTravelOutsideShip = on\nbNoFastTravelInInteriors = yes\n", false, false, false, false,
 			{ mismatch("Invalid bool input", interiors_key, "Boolean", "yes"),
@@ -82,7 +86,8 @@ TEST(IniParse, RefusedBoolWordsKeepTheValue)
 		TwoSettings s(false, true);
 		s.ini.Parse(("[General]\nbNoFastTravelOutsideShip = " + word + "\n").c_str());
 		EXPECT_TRUE(s.outside.value()) << word;
-		ASSERT_EQ(fake_report::details(), std::vector{ mismatch("Invalid bool input", outside_key, "Boolean", word) }) << word;
+		ASSERT_EQ(fake_report::details(), std::vector{ mismatch("Invalid bool input", outside_key, "Boolean", word) })
+			<< word;
 		EXPECT_NE(fake_report::reports()[0].function.find(mismatch_function), std::string::npos)
 			<< fake_report::reports()[0].function;
 	}
@@ -118,7 +123,9 @@ TEST(IniParse, NumberAndTextValues)
 		{ "escaped quotes stay in list items", "sValue", "say \\\"hi\\\", \"x\"", { "say \\\"hi\\\"", "x" }, "" },
 		{ "empty text", "sValue", "", { "" }, "" },
 	};
-	const auto label_of = [](std::string_view key) { return key[0] == 'f' ? "Double" : key[0] == 'i' ? "Integer" : "String"; };
+	const auto label_of = [](std::string_view key) {
+		return key[0] == 'f' ? "Double" : key[0] == 'i' ? "Integer" : "String";
+	};
 	for (const auto& c : cases) {
 		fake_report::reports().clear();
 		Double f{ "fValue", "General" };
@@ -162,6 +169,7 @@ TEST(IniParse, NumberAndTextValues)
 		if (c.report_reason.empty())
 			EXPECT_TRUE(fake_report::details().empty()) << c.name;
 		else
-			EXPECT_EQ(fake_report::details(), std::vector{ mismatch(c.report_reason, c.key, label_of(c.key), c.text) }) << c.name;
+			EXPECT_EQ(fake_report::details(), std::vector{ mismatch(c.report_reason, c.key, label_of(c.key), c.text) })
+				<< c.name;
 	}
 }

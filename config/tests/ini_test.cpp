@@ -88,7 +88,8 @@ TEST_F(InFolder, PresentFilesAreReadAndNeverWritten)
 	const Case cases[] = {
 		{ "empty file", "", false, false, nullptr },
 		{ "one key, the other left out", "[General]\r\nbNoFastTravelOutsideShip = true\r\n", false, true, nullptr },
-		{ "byte-order mark and LF ends", "\xEF\xBB\xBF[General]\nbNoFastTravelInInteriors = true\n", true, false, nullptr },
+		{ "byte-order mark and LF ends", "\xEF\xBB\xBF[General]\nbNoFastTravelInInteriors = true\n", true, false,
+			nullptr },
 		{ "bad value", "[General]\r\nbNoFastTravelInInteriors = yes\r\n", false, false, "yes" },
 		{ "the default file", std::string(default_file), false, false, nullptr },
 	};
@@ -121,9 +122,10 @@ TEST_F(InFolder, DirectoryInPlaceOfTheFileFailsToLoad)
 	file.Load();
 
 	ASSERT_EQ(fake_report::details(),
-		std::vector<std::string>{ "DKU_C: Parser#" + std::to_string(file.id()) +
-			": Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\nPermission denied" });
-	EXPECT_NE(fake_report::reports()[0].function.find("Ini::Parse("), std::string::npos) << fake_report::reports()[0].function;
+		std::vector<std::string>{ "DKU_C: Parser#" + std::to_string(file.id())
+			+ ": Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\nPermission denied" });
+	EXPECT_NE(fake_report::reports()[0].function.find("Ini::Parse("), std::string::npos)
+		<< fake_report::reports()[0].function;
 	EXPECT_TRUE(interiors.value());
 	EXPECT_TRUE(fs::is_directory(ini_path));
 }
@@ -135,9 +137,11 @@ TEST_F(InFolder, WriteWithoutThePluginsFolderFails)
 	file.register_setting(interiors, false);
 	file.Load();
 
-	ASSERT_EQ(fake_report::details(), std::vector<std::string>{ "DKU_C: Parser#" + std::to_string(file.id()) +
-										  ": Writing file failed!\nNo such file or directory" });
-	EXPECT_NE(fake_report::reports()[0].function.find("Ini::Write("), std::string::npos) << fake_report::reports()[0].function;
+	ASSERT_EQ(fake_report::details(),
+		std::vector<std::string>{
+			"DKU_C: Parser#" + std::to_string(file.id()) + ": Writing file failed!\nNo such file or directory" });
+	EXPECT_NE(fake_report::reports()[0].function.find("Ini::Write("), std::string::npos)
+		<< fake_report::reports()[0].function;
 	EXPECT_FALSE(fs::exists("Data"));
 }
 
@@ -182,7 +186,8 @@ TEST_F(InFolder, ByteOrderMarkOnlyAfterAParse)
 	EXPECT_EQ(parsed.ini.content(), "[Old]\r\nbNoFastTravelInInteriors = TRUE\r\n");
 	parsed.ini.Generate();
 	parsed.ini.Write("after.ini");
-	EXPECT_EQ(read_bytes("after.ini"), "\xEF\xBB\xBF[General]\r\nbNoFastTravelInInteriors = true\r\nbNoFastTravelOutsideShip = false\r\n");
+	EXPECT_EQ(read_bytes("after.ini"),
+		"\xEF\xBB\xBF[General]\r\nbNoFastTravelInInteriors = true\r\nbNoFastTravelOutsideShip = false\r\n");
 	EXPECT_TRUE(fake_report::details().empty());
 }
 

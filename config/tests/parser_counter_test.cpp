@@ -20,6 +20,7 @@ TEST(ParserCounter, NumbersSettingsFilesFromZero)
 	Boolean flag{ "bFlag", "General" };
 	second.register_setting(flag, false);
 	second.parser().Parse("[General]\nbFlag = yes\n");
-	EXPECT_EQ(fake_report::details(), std::vector<std::string>{ "DKU_C: Parser#1: Invalid bool input\nValue type mismatch!\n"
-																"File: Data\\SFSE\\Plugins\\Second.ini\nKey: bFlag, Expected: Boolean, Value: yes" });
+	EXPECT_EQ(fake_report::details(),
+		std::vector<std::string>{ "DKU_C: Parser#1: Invalid bool input\nValue type mismatch!\n"
+								  "File: Data\\SFSE\\Plugins\\Second.ini\nKey: bFlag, Expected: Boolean, Value: yes" });
 }

@@ -19,8 +19,7 @@ namespace
 		std::vector<std::int64_t> list;  // empty: no list expected
 	};
 
-	template <class Setting, class T>
-	void store(Setting& s, const std::vector<T>& items)
+	template <class Setting, class T> void store(Setting& s, const std::vector<T>& items)
 	{
 		if (items.size() == 1)
 			s.set_value(items.front());

@@ -16,7 +16,4 @@ void report_fatal(std::string_view message, std::source_location)
 	throw diag::seam::FatalReport{ std::string(message) };
 }
 
-void report_error(std::string_view detail, std::source_location)
-{
-	diag::seam::recorded_errors().emplace_back(detail);
-}
+void report_error(std::string_view detail, std::source_location) { diag::seam::recorded_errors().emplace_back(detail); }

@@ -35,10 +35,13 @@ namespace
 			return {};
 		const int size = static_cast<int>(wide.size());
 		BOOL lossy = FALSE;
-		const int count = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, nullptr, &lossy);
+		const int count
+			= ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, nullptr, &lossy);
 		std::string narrow(static_cast<std::size_t>(count), '\0');
-		if (count == 0 || lossy ||
-			::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, narrow.data(), count, nullptr, nullptr) == 0)
+		if (count == 0 || lossy
+			|| ::WideCharToMultiByte(
+				   CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, narrow.data(), count, nullptr, nullptr)
+				== 0)
 			throw std::runtime_error("the log path cannot be represented in the active code page");
 		return narrow;
 	}

@@ -57,9 +57,8 @@ namespace diag
 
 	std::string error_dialog_text(const std::source_location& loc, std::string_view detail)
 	{
-		return fmt::format(
-			"Error occurred at code ->\n[{}:{}]\n\nCallsite ->\n{}\n\nDetail ->\n{}\n\n"
-			"Continuing may result in undesired behavior.\nExit game? (yes highly suggested)\n\n",
+		return fmt::format("Error occurred at code ->\n[{}:{}]\n\nCallsite ->\n{}\n\nDetail ->\n{}\n\n"
+						   "Continuing may result in undesired behavior.\nExit game? (yes highly suggested)\n\n",
 			loc.file_name(), loc.line(), loc.function_name(), detail);
 	}
 }

@@ -67,7 +67,7 @@ namespace
 		standin::patch_import(self, "user32.dll", "MessageBoxA", reinterpret_cast<void*>(box_a));
 
 		if (scenario == "fatal")
-			report_fatal("boom", { });
+			report_fatal("boom", {});
 		if (scenario == "fatal-bad-utf8")
 			report_fatal("bad \xC3\x28 byte");
 		if (scenario == "fatal-utf8")
@@ -119,13 +119,15 @@ TEST(ReportFatal, BodyNamesTheSourceAndSaysWhenTheMessageIsNotUtf8)
 	ASSERT_EQ(good.lines_starting("box ").size(), 1u) << good.out;
 	// No "include" or "src" component in this file's path: the box shows it whole.
 	EXPECT_TRUE(std::regex_match(good.lines_starting("box ")[0],
-		std::regex(R"(box W owner=0+ style=0x0 caption=diag_report_test\.exe text=/.*/diag/tests/report_test\.cpp\(\d+\): caf\xC3\xA9)")))
+		std::regex(
+			R"(box W owner=0+ style=0x0 caption=diag_report_test\.exe text=/.*/diag/tests/report_test\.cpp\(\d+\): caf\xC3\xA9)")))
 		<< good.out;
 
 	const auto bad = child("fatal-bad-utf8");
 	EXPECT_EQ(bad.exit_code, 1u);
 	EXPECT_EQ(bad.lines_starting("box "),
-		std::vector<std::string>{ "box W owner=0000000000000000 style=0x0 caption=diag_report_test.exe text=<character encoding error>" });
+		std::vector<std::string>{
+			"box W owner=0000000000000000 style=0x0 caption=diag_report_test.exe text=<character encoding error>" });
 	// The log entry keeps the bytes as they were.
 	EXPECT_NE(bad.out.find("bad \xC3\x28 byte"), std::string::npos) << bad.out;
 }

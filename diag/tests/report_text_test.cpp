@@ -30,8 +30,9 @@ TEST(ErrorDialog, NamesTheWholePathTheLineTheSignatureAndTheDetail)
 {
 	const auto loc = std::source_location::current();
 	const auto text = diag::error_dialog_text(loc, "DKU_C: Parser#0: x");
-	EXPECT_EQ(text, std::string("Error occurred at code ->\n[") + loc.file_name() + ":" + std::to_string(loc.line()) +
-						"]\n\nCallsite ->\n" + loc.function_name() +
-						"\n\nDetail ->\nDKU_C: Parser#0: x\n\nContinuing may result in undesired behavior.\n"
-						"Exit game? (yes highly suggested)\n\n");
+	EXPECT_EQ(text,
+		std::string("Error occurred at code ->\n[") + loc.file_name() + ":" + std::to_string(loc.line())
+			+ "]\n\nCallsite ->\n" + loc.function_name()
+			+ "\n\nDetail ->\nDKU_C: Parser#0: x\n\nContinuing may result in undesired behavior.\n"
+			  "Exit game? (yes highly suggested)\n\n");
 }

@@ -51,7 +51,11 @@ namespace plugin
 
 TEST(Rules, DecisionTable)
 {
-	enum Player { none, present };
+	enum Player
+	{
+		none,
+		present
+	};
 	struct Row
 	{
 		bool answer;
@@ -65,16 +69,12 @@ TEST(Rules, DecisionTable)
 		int ship_queries;
 	};
 	const Row rows[] = {
-		{ false, present, true, true, 0, true, false, 0, 0 },
-		{ true, none, true, true, 0, true, true, 1, 0 },
-		{ true, present, false, false, 0, true, true, 1, 0 },
-		{ true, present, true, false, 1, true, true, 1, 1 },
-		{ true, present, true, false, 0, true, false, 1, 1 },
-		{ true, present, true, false, 0, false, true, 1, 1 },
+		{ false, present, true, true, 0, true, false, 0, 0 }, { true, none, true, true, 0, true, true, 1, 0 },
+		{ true, present, false, false, 0, true, true, 1, 0 }, { true, present, true, false, 1, true, true, 1, 1 },
+		{ true, present, true, false, 0, true, false, 1, 1 }, { true, present, true, false, 0, false, true, 1, 1 },
 		{ true, present, false, true, 0x100, true, true, 1, 1 },  // any non-zero result means aboard
-		{ true, present, false, true, 0, false, false, 1, 1 },
-		{ true, present, true, true, 1, true, true, 1, 2 },
-		{ true, present, true, true, 0, true, false, 1, 1 },  // decided by the interior test
+		{ true, present, false, true, 0, false, false, 1, 1 }, { true, present, true, true, 1, true, true, 1, 2 },
+		{ true, present, true, true, 0, true, false, 1, 1 },   // decided by the interior test
 		{ true, present, true, true, 0, false, false, 1, 2 },  // asked again for the second setting
 	};
 	for (const auto& row : rows) {

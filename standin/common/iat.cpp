@@ -15,7 +15,8 @@ namespace standin
 		for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); desc->Name; ++desc) {
 			if (_stricmp(reinterpret_cast<const char*>(base + desc->Name), dll_name) != 0)
 				continue;
-			auto* names = reinterpret_cast<IMAGE_THUNK_DATA64*>(base + (desc->OriginalFirstThunk ? desc->OriginalFirstThunk : desc->FirstThunk));
+			auto* names = reinterpret_cast<IMAGE_THUNK_DATA64*>(
+				base + (desc->OriginalFirstThunk ? desc->OriginalFirstThunk : desc->FirstThunk));
 			auto* slots = reinterpret_cast<IMAGE_THUNK_DATA64*>(base + desc->FirstThunk);
 			for (; names->u1.AddressOfData; ++names, ++slots) {
 				if (IMAGE_SNAP_BY_ORDINAL64(names->u1.Ordinal))

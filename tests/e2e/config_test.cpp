@@ -10,7 +10,8 @@
 
 namespace
 {
-	const std::string default_ini = "[General]\r\nbNoFastTravelInInteriors = false\r\nbNoFastTravelOutsideShip = false\r\n";
+	const std::string default_ini
+		= "[General]\r\nbNoFastTravelInInteriors = false\r\nbNoFastTravelOutsideShip = false\r\n";
 	constexpr std::uint32_t exit_code_user_exit = 0x4641494C;
 
 	// As the stand-in game prints box texts: backslashes doubled, line feeds as \n.
@@ -27,9 +28,11 @@ namespace
 	{
 		const auto boxes = run.lines_starting("box ");
 		ASSERT_EQ(boxes.size(), 1u) << row << "\n" << run.out;
-		EXPECT_TRUE(boxes[0].starts_with("box A style=0x34 caption=Orvelline text=Error occurred at code ->")) << row << "\n"
-																												<< boxes[0];
-		EXPECT_NE(boxes[0].find("\\n\\nDetail ->\\n" + escape(detail) + "\\n\\nContinuing may result"), std::string::npos)
+		EXPECT_TRUE(boxes[0].starts_with("box A style=0x34 caption=Orvelline text=Error occurred at code ->"))
+			<< row << "\n"
+			<< boxes[0];
+		EXPECT_NE(
+			boxes[0].find("\\n\\nDetail ->\\n" + escape(detail) + "\\n\\nContinuing may result"), std::string::npos)
 			<< row << "\n"
 			<< boxes[0];
 		// Logged first, in the log file, which exists by the time settings load.
@@ -50,7 +53,8 @@ TEST(Settings, AFreshStartWritesTheDefaultFileAndAPresentOneIsNeverRewritten)
 
 	// What the user wrote stays as it is: incomplete, unsorted, other keys, an empty file.
 	for (const std::string text : { std::string("[General]\nbNoFastTravelOutsideShip = true\n"),
-			 std::string("; mine\r\n[Zeta]\r\nbNoFastTravelInInteriors=TRUE\r\n[Alpha]\r\nsOther = x\r\n"), std::string() }) {
+			 std::string("; mine\r\n[Zeta]\r\nbNoFastTravelInInteriors=TRUE\r\n[Alpha]\r\nsOther = x\r\n"),
+			 std::string() }) {
 		game.write(game.ini_path(), text);
 		run = game.run({});
 		EXPECT_EQ(run.exit_code, 0u) << run.out;
@@ -65,8 +69,9 @@ TEST(Settings, ValuesThatAreNoBooleanAreReportedAndTheirSettingKeepsItsDefault)
 	for (const std::string value : { "yes", "2", "", "\"true\"", "truee" }) {
 		const std::string text = "[General]\r\nbNoFastTravelInInteriors = " + value + "\r\n";
 		game.write(game.ini_path(), text);
-		const std::string detail = "DKU_C: Parser#0: Invalid bool input\nValue type mismatch!\nFile: "
-								   "Data\\SFSE\\Plugins\\Orvelline.ini\nKey: bNoFastTravelInInteriors, Expected: Boolean, Value: "
+		const std::string detail
+			= "DKU_C: Parser#0: Invalid bool input\nValue type mismatch!\nFile: "
+			  "Data\\SFSE\\Plugins\\Orvelline.ini\nKey: bNoFastTravelInInteriors, Expected: Boolean, Value: "
 			+ value;
 
 		// No, or a box that cannot show: the plug-in loads on.
@@ -92,8 +97,10 @@ TEST(Settings, EachBadKeyGetsItsOwnReport)
 	const auto boxes = run.lines_starting("box ");
 	ASSERT_EQ(boxes.size(), 2u) << run.out;
 	// Sections are read sorted by name, so General comes first.
-	EXPECT_NE(boxes[0].find("Key: bNoFastTravelInInteriors, Expected: Boolean, Value: on"), std::string::npos) << boxes[0];
-	EXPECT_NE(boxes[1].find("Key: bNoFastTravelOutsideShip, Expected: Boolean, Value: off"), std::string::npos) << boxes[1];
+	EXPECT_NE(boxes[0].find("Key: bNoFastTravelInInteriors, Expected: Boolean, Value: on"), std::string::npos)
+		<< boxes[0];
+	EXPECT_NE(boxes[1].find("Key: bNoFastTravelOutsideShip, Expected: Boolean, Value: off"), std::string::npos)
+		<< boxes[1];
 }
 
 TEST(Settings, AFileThatCannotBeReadOrWrittenIsReportedAndLoadingGoesOn)
@@ -107,7 +114,8 @@ TEST(Settings, AFileThatCannotBeReadOrWrittenIsReportedAndLoadingGoesOn)
 		EXPECT_TRUE(run.has_line("load true")) << run.out;
 		const auto boxes = run.lines_starting("box ");
 		ASSERT_EQ(boxes.size(), 1u) << run.out;
-		EXPECT_NE(boxes[0].find(escape("Detail ->\nDKU_C: Parser#0: Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\n")),
+		EXPECT_NE(boxes[0].find(
+					  escape("Detail ->\nDKU_C: Parser#0: Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\n")),
 			std::string::npos)
 			<< boxes[0];
 		EXPECT_TRUE(std::filesystem::is_directory(game.ini_path()));

@@ -28,8 +28,8 @@ namespace
 	// several lines; the message given as a regex.
 	std::string entry_re(std::string_view level, std::string_view file, std::string_view message)
 	{
-		return R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\]\[)" + std::string(level) + R"(\]\()" + escape_regex(file) +
-		       R"(:\d+\) )" + std::string(message) + "\r\n";
+		return R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\]\[)" + std::string(level) + R"(\]\()" + escape_regex(file)
+			+ R"(:\d+\) )" + std::string(message) + "\r\n";
 	}
 
 	std::string entry(std::string_view level, std::string_view file, std::string_view message)
@@ -41,11 +41,14 @@ namespace
 
 	std::string locate_message(const std::string& path)
 	{
-		return "Failed to locate an appropriate address library with the path: " + path +
-		       "\nThis means you are either missing the address library for this specific version of the game or running on "
-		       "unsupported platform.\nPlease continue to the mod page for address library to download an appropriate "
-		       "version or platform. \nIf one is not available, then it is likely that address library has not yet added "
-		       "support for this version of the game or this platform.\nCurrent version: 1.10.32.0\nCurrent platform: Steam";
+		return "Failed to locate an appropriate address library with the path: " + path
+			+ "\nThis means you are either missing the address library for this specific version of the game or "
+			  "running on "
+			  "unsupported platform.\nPlease continue to the mod page for address library to download an appropriate "
+			  "version or platform. \nIf one is not available, then it is likely that address library has not yet "
+			  "added "
+			  "support for this version of the game or this platform.\nCurrent version: 1.10.32.0\nCurrent platform: "
+			  "Steam";
 	}
 
 	struct Stop
@@ -88,13 +91,15 @@ namespace
 	}
 
 	const std::string bad_bool = "[General]\r\nbNoFastTravelInInteriors = maybe\r\n";
-	const std::string mismatch = "DKU_C: Parser#0: Invalid bool input\nValue type mismatch!\nFile: Data\\SFSE\\Plugins\\Orvelline.ini\n"
-	                             "Key: bNoFastTravelInInteriors, Expected: Boolean, Value: maybe";
+	const std::string mismatch
+		= "DKU_C: Parser#0: Invalid bool input\nValue type mismatch!\nFile: Data\\SFSE\\Plugins\\Orvelline.ini\n"
+		  "Key: bNoFastTravelInInteriors, Expected: Boolean, Value: maybe";
 }
 
 TEST(FaultMatrix, LoadAndSettingsStopsAndWarnings)
 {
-	const std::string loading_failed = "DKU_C: Parser#0: Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\nPermission denied";
+	const std::string loading_failed
+		= "DKU_C: Parser#0: Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\nPermission denied";
 	const std::string writing_failed = "DKU_C: Parser#0: Writing file failed!\nNo such file or directory";
 	walk({
 		{ "null load interface", { "--null-load" }, fatal_exit,
@@ -110,22 +115,25 @@ TEST(FaultMatrix, LoadAndSettingsStopsAndWarnings)
 			entry("error", "Interfaces.cpp",
 				"Failed to register messaging listener for SFSE: the host offers no messaging interface") },
 		{ "bad value answered No", { "--answer", "no" }, 0, entry("critical", "ini.cpp", mismatch), bad_bool },
-		{ "bad value answered Yes", { "--answer", "yes" }, chose_exit, entry("critical", "ini.cpp", mismatch), bad_bool },
-		{ "file unreadable answered No", { "--answer", "no" }, 0, entry("critical", "ini.cpp", loading_failed), folder },
+		{ "bad value answered Yes", { "--answer", "yes" }, chose_exit, entry("critical", "ini.cpp", mismatch),
+			bad_bool },
+		{ "file unreadable answered No", { "--answer", "no" }, 0, entry("critical", "ini.cpp", loading_failed),
+			folder },
 		{ "file unreadable answered Yes", { "--answer", "yes" }, chose_exit,
 			entry("critical", "ini.cpp", loading_failed), folder },
 		{ "file unwritable answered No", { "--answer", "no" }, 0, entry("critical", "ini.cpp", writing_failed), {},
 			"standin-game.exe", false, true },
-		{ "file unwritable answered Yes", { "--answer", "yes" }, chose_exit, entry("critical", "ini.cpp", writing_failed),
-			{}, "standin-game.exe", false, true },
+		{ "file unwritable answered Yes", { "--answer", "yes" }, chose_exit,
+			entry("critical", "ini.cpp", writing_failed), {}, "standin-game.exe", false, true },
 	});
 }
 
 TEST(FaultMatrix, AddressLibraryAndTrampolineStops)
 {
-	const std::string missing_id = "Failed to find the id within the address library: 153381\nCompiled IDDatabase version: 2\n"
-	                               "This means this script extender plugin is incompatible with the address library for this "
-	                               "version of the game, and thus does not support it.";
+	const std::string missing_id
+		= "Failed to find the id within the address library: 153381\nCompiled IDDatabase version: 2\n"
+		  "This means this script extender plugin is incompatible with the address library for this "
+		  "version of the game, and thus does not support it.";
 	// Messages that name the file by its full path, which differs between machines.
 	const std::string any_folder = R"([^\r\n]*\\)" + escape_regex(addrlib_path_tail);
 	auto locate_re = escape_regex(locate_message("<path>"));
@@ -143,14 +151,17 @@ TEST(FaultMatrix, AddressLibraryAndTrampolineStops)
 			entry("critical", "ID.cpp", "failed to open address library file") },
 		{ "wrong format", with({ "--addrlib", "wrong-format" }), fatal_exit,
 			entry("critical", "ID.cpp",
-				"Unsupported address library format: 1\nCompiled IDDatabase version: 2\nThis means this script extender plugin "
-				"is incompatible with the address library available for this version of the game, and thus does not support it.") },
+				"Unsupported address library format: 1\nCompiled IDDatabase version: 2\nThis means this script "
+				"extender plugin "
+				"is incompatible with the address library available for this version of the game, and thus does not "
+				"support it.") },
 		{ "version mismatch", with({ "--addrlib", "version-mismatch" }), fatal_exit,
 			entry("critical", "ID.cpp", "Address library version mismatch.\nRead-in: 1.10.32.1") },
 		{ "short header", with({ "--addrlib", "short-header" }), fatal_exit, locate },
 		{ "short record", with({ "--addrlib", "short-record" }), fatal_exit, locate },
 		{ "name length near 4 GiB", with({ "--addrlib", "huge-name-length" }), fatal_exit, locate },
-		{ "ID encoding 8", with({ "--addrlib", "id-encoding-8" }), fatal_exit, entry("critical", "ID.cpp", "unhandled type") },
+		{ "ID encoding 8", with({ "--addrlib", "id-encoding-8" }), fatal_exit,
+			entry("critical", "ID.cpp", "unhandled type") },
 		{ "no records", with({ "--addrlib", "address-count-0" }), fatal_exit,
 			entry("critical", "ID.cpp", "failed to create shared mapping") },
 		{ "scaled records without a pointer size", with({ "--addrlib", "pointer-size-0" }), fatal_exit,
@@ -206,7 +217,8 @@ TEST(FaultMatrix, OddSettingsFilesNeverCrashOrChange)
 		{ "a megabyte of keys", many_keys },
 		{ "a megabyte of section headers", repeat("[Section]\r\n", 95000) },
 		{ "500 sections with a bad value each", many_sections },
-		{ "ten thousand copies of one key", repeat("bNoFastTravelInInteriors = true\nbNoFastTravelInInteriors = 0\n", 5000) },
+		{ "ten thousand copies of one key",
+			repeat("bNoFastTravelInInteriors = true\nbNoFastTravelInInteriors = 0\n", 5000) },
 		{ "NUL bytes only", std::string(1000, '\0') },
 		{ "a NUL inside a value", "[General]\nbNoFastTravelInInteriors = tr\0ue\n"s },
 		{ "a NUL before the first header", "\0[General]\nbNoFastTravelInInteriors = true\n"s },

@@ -355,8 +355,8 @@ TEST(Hooks, AddressLibraryFaultsEndTheGameWhenTheyAreMet)
 	} rows[] = {
 		{ "file missing", { "--addrlib", "none" }, "REL/ID.cpp", "Failed to find address library file: \n" + library,
 			nullptr },
-		{ "file held open without sharing", { "--lock-addrlib" }, "REL/ID.cpp",
-			"failed to open address library file", nullptr },
+		{ "file held open without sharing", { "--lock-addrlib" }, "REL/ID.cpp", "failed to open address library file",
+			nullptr },
 		{ "wrong format", { "--addrlib", "wrong-format" }, "REL/ID.cpp",
 			"Unsupported address library format: 1\nCompiled IDDatabase version: 2\nThis means this script extender "
 			"plugin is "

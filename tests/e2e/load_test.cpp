@@ -112,10 +112,12 @@ TEST(Load, NullLoadInterfaceEndsTheProcessBeforeTheLogExists)
 	EXPECT_EQ(run.exit_code, 1u) << run.out;
 	EXPECT_FALSE(std::filesystem::exists(e2e::log_path()));
 	EXPECT_FALSE(run.has_line("load true"));
-	EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(\[critical\] \[API\.cpp:\d+\] interface is null\r?\n)"))) << run.out;
+	EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(\[critical\] \[API\.cpp:\d+\] interface is null\r?\n)")))
+		<< run.out;
 	const auto boxes = run.lines_starting("box ");
 	ASSERT_EQ(boxes.size(), 1u) << run.out;
-	EXPECT_TRUE(std::regex_match(boxes[0], std::regex(R"(box W style=0x0 caption=Orvelline\.dll text=SFSE/API\.cpp\(\d+\): interface is null answer=0)")))
+	EXPECT_TRUE(std::regex_match(boxes[0],
+		std::regex(R"(box W style=0x0 caption=Orvelline\.dll text=SFSE/API\.cpp\(\d+\): interface is null answer=0)")))
 		<< boxes[0];
 }
 
@@ -140,8 +142,8 @@ TEST(Load, OutOfDateInterfacesWarnOnStandardOutputAndAreStillUsed)
 		const auto run = game.run({ "--iface-version", row.version });
 		EXPECT_EQ(run.exit_code, 0u) << row.name;
 		const auto out_lines = e2e::split_lines(run.out);
-		const auto count = std::count_if(out_lines.begin(), out_lines.end(),
-			[&](const std::string& l) { return std::regex_search(l, warning); });
+		const auto count = std::count_if(
+			out_lines.begin(), out_lines.end(), [&](const std::string& l) { return std::regex_search(l, warning); });
 		EXPECT_EQ(count, row.warnings) << row.name << "\n" << run.out;
 		EXPECT_TRUE(run.has_line("host: register listener handle=7 sender=SFSE -> registered")) << row.name;
 		EXPECT_EQ(e2e::read_file(e2e::log_path()).find("out of date"), std::string::npos) << row.name;
@@ -157,7 +159,10 @@ TEST(Load, AMissingOrRefusingMessagingInterfaceIsLoggedAndLoadingGoesOn)
 	EXPECT_TRUE(refused.has_line("load true")) << refused.out;
 	auto lines = log_lines();
 	EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-				  [](const std::string& l) { return matches(l, R"(\[error\]\(Interfaces\.cpp:\d+\) Failed to register messaging listener for SFSE)"); }),
+				  [](const std::string& l) {
+					  return matches(
+						  l, R"(\[error\]\(Interfaces\.cpp:\d+\) Failed to register messaging listener for SFSE)");
+				  }),
 		1)
 		<< e2e::read_file(e2e::log_path());
 
@@ -166,10 +171,12 @@ TEST(Load, AMissingOrRefusingMessagingInterfaceIsLoggedAndLoadingGoesOn)
 	EXPECT_TRUE(withheld.has_line("load true")) << withheld.out;
 	EXPECT_TRUE(withheld.has_line("host: query interface 1 -> none"));
 	lines = log_lines();
-	EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-				  [](const std::string& l) {
-					  return matches(l, R"(\[error\]\(Interfaces\.cpp:\d+\) Failed to register messaging listener for SFSE: the host offers no messaging interface)");
-				  }),
+	EXPECT_EQ(
+		std::count_if(lines.begin(), lines.end(),
+			[](const std::string& l) {
+				return matches(l,
+					R"(\[error\]\(Interfaces\.cpp:\d+\) Failed to register messaging listener for SFSE: the host offers no messaging interface)");
+			}),
 		1)
 		<< e2e::read_file(e2e::log_path());
 }
@@ -215,7 +222,8 @@ TEST(Dll, CarriesItsVersionResource)
 	for (const auto& row : rows) {
 		wchar_t* text = nullptr;
 		const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + row.key;
-		ASSERT_TRUE(::VerQueryValueW(data.data(), path.c_str(), reinterpret_cast<void**>(&text), &length)) << path.size();
+		ASSERT_TRUE(::VerQueryValueW(data.data(), path.c_str(), reinterpret_cast<void**>(&text), &length))
+			<< path.size();
 		EXPECT_EQ(std::wstring(text), row.value);
 	}
 }

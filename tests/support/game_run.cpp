@@ -16,7 +16,7 @@ namespace e2e
 		{
 			HANDLE h = nullptr;
 			Handle() = default;
-			explicit Handle(HANDLE value) : h(value) {}
+			explicit Handle(HANDLE value) : h(value) { }
 			Handle(const Handle&) = delete;
 			Handle& operator=(const Handle&) = delete;
 			~Handle()
@@ -148,7 +148,8 @@ namespace e2e
 		startup.hStdError = err_write;
 		PROCESS_INFORMATION info{};
 		const auto cwd = _root.wstring();
-		if (!::CreateProcessW(exe_path.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(), &startup, &info))
+		if (!::CreateProcessW(
+				exe_path.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(), &startup, &info))
 			throw std::runtime_error("CreateProcess failed for " + exe_path.string());
 		Handle process(info.hProcess), thread(info.hThread);
 		::CloseHandle(out_w.h);

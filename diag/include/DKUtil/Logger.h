@@ -28,19 +28,17 @@ namespace DKUtil::Logger
 // location be a defaulted argument behind a variadic pack.
 namespace logs
 {
-#define ORV_LOG_LEVEL(NAME, LEVEL)                                                              \
-	template <class... Args>                                                                    \
-	struct NAME                                                                                 \
-	{                                                                                           \
-		NAME(fmt::format_string<Args...> fmt, Args&&... args,                                   \
-			std::source_location loc = std::source_location::current())                         \
-		{                                                                                       \
-			spdlog::default_logger_raw()->log(DKUtil::Logger::detail::to_spdlog(loc), LEVEL, fmt, \
-				std::forward<Args>(args)...);                                                   \
-		}                                                                                       \
-	};                                                                                          \
-	template <class... Args>                                                                    \
-	NAME(fmt::format_string<Args...>, Args&&...) -> NAME<Args...>;
+#define ORV_LOG_LEVEL(NAME, LEVEL)                                                                                     \
+	template <class... Args> struct NAME                                                                               \
+	{                                                                                                                  \
+		NAME(fmt::format_string<Args...> fmt, Args&&... args,                                                          \
+			std::source_location loc = std::source_location::current())                                                \
+		{                                                                                                              \
+			spdlog::default_logger_raw()->log(                                                                         \
+				DKUtil::Logger::detail::to_spdlog(loc), LEVEL, fmt, std::forward<Args>(args)...);                      \
+		}                                                                                                              \
+	};                                                                                                                 \
+	template <class... Args> NAME(fmt::format_string<Args...>, Args&&...) -> NAME<Args...>;
 
 	ORV_LOG_LEVEL(debug, spdlog::level::debug)
 	ORV_LOG_LEVEL(info, spdlog::level::info)

@@ -6,8 +6,7 @@
 #include <string_view>
 
 // Shows "<short path>(<line>): <message>" and ends the process with exit code 1.
-[[noreturn]] void report_fatal(std::string_view message,
-	std::source_location loc = std::source_location::current());
+[[noreturn]] void report_fatal(std::string_view message, std::source_location loc = std::source_location::current());
 
 // Asks whether to exit the game; Yes ends the process with exit code 0x4641494C ("FAIL"),
 // No (or a box that could not be shown) returns.

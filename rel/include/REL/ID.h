@@ -78,7 +78,8 @@ namespace REL
 		class istream_t : public std::ifstream
 		{
 		public:
-			explicit istream_t(std::wstring_view filename, std::source_location where = std::source_location::current());
+			explicit istream_t(
+				std::wstring_view filename, std::source_location where = std::source_location::current());
 
 		private:
 			// The records are read a byte at a time through the stream buffer; a large one keeps
@@ -89,15 +90,14 @@ namespace REL
 		// Decodes table.size() records into the table, in file order. `filename` (UTF-8) names the
 		// file in the report of a scaled record without a pointer size. A short read throws
 		// std::ios_base::failure.
-		void unpack_records(
-			std::istream& in, const header_t& header, std::span<mapping_t> table, std::string_view filename,
-			std::source_location where = std::source_location::current());
+		void unpack_records(std::istream& in, const header_t& header, std::span<mapping_t> table,
+			std::string_view filename, std::source_location where = std::source_location::current());
 
 		void sort_by_id(std::span<mapping_t> table);
 
 		// The offset of the ID in a table sorted by ID; reports a missing one.
-		std::uint64_t find(
-			std::span<const mapping_t> table, std::uint64_t id, std::source_location where = std::source_location::current());
+		std::uint64_t find(std::span<const mapping_t> table, std::uint64_t id,
+			std::source_location where = std::source_location::current());
 
 		// "versionlib-1-10-32-0.bin" on Steam (platform 0), "versionlib-1-10-32-0-1.bin" on the
 		// Microsoft Store (1).

@@ -95,10 +95,7 @@ namespace REL
 			unpack_records(in, header, _entries, filename);
 		}
 
-		std::uint64_t table_t::offset(std::uint64_t id) const
-		{
-			return find(_entries, id);
-		}
+		std::uint64_t table_t::offset(std::uint64_t id) const { return find(_entries, id); }
 	}
 
 	IDDatabase& IDDatabase::get()

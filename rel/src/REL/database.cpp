@@ -69,7 +69,7 @@ namespace REL::database
 			report_fatal(fmt::format("Unsupported address library format: {}\nCompiled IDDatabase version: {}\nThis "
 									 "means this script extender plugin is incompatible with the address library "
 									 "available for this version of the game, and thus does not support it.",
-				format_read, format),
+							 format_read, format),
 				where);
 
 		std::uint32_t parts[4];
@@ -117,8 +117,8 @@ namespace REL::database
 			// A scaled offset is stored divided by the pointer size; with none there is no
 			// offset to recover, and dividing would end the process without a word.
 			if (scaled && pointer_size == 0)
-				report_fatal(fmt::format(
-					"Address library pointer size is 0, but its records hold scaled offsets: \n{}", filename),
+				report_fatal(fmt::format("Address library pointer size is 0, but its records hold scaled offsets: \n{}",
+								 filename),
 					where);
 			const auto base = scaled ? offset / pointer_size : offset;
 			const auto value = decode(in, offset_code, base);
@@ -142,7 +142,8 @@ namespace REL::database
 
 	std::string addresslib_name(Version version, std::int32_t platform)
 	{
-		return fmt::format("versionlib-{}{}.bin", version.to_string("-"), platform == 0 ? "" : fmt::format("-{}", platform));
+		return fmt::format(
+			"versionlib-{}{}.bin", version.to_string("-"), platform == 0 ? "" : fmt::format("-{}", platform));
 	}
 
 	std::uint64_t find(std::span<const mapping_t> table, std::uint64_t id, std::source_location where)
@@ -153,8 +154,8 @@ namespace REL::database
 			report_fatal(fmt::format("Failed to find the id within the address library: {}\nCompiled IDDatabase "
 									 "version: {}\nThis means this script extender plugin is incompatible with the "
 									 "address library for this version of the game, and thus does not support it.",
-				id, format),
-			where);
+							 id, format),
+				where);
 		return it->offset;
 	}
 }

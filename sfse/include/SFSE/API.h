@@ -17,8 +17,7 @@ namespace SFSE
 	{
 		// One query with its version check. An interface newer than the plug-in knows is
 		// still returned and used, with a warning.
-		template <class T>
-		T* QueryInterface(const LoadInterface* intfc, std::uint32_t id)
+		template <class T> T* QueryInterface(const LoadInterface* intfc, std::uint32_t id)
 		{
 			auto* result = static_cast<T*>(intfc->query_interface(id));
 			if (result && result->interface_version > T::kKnownVersion)

@@ -14,7 +14,7 @@ namespace SFSE
 	{
 		std::uint32_t host_fields[4];
 		void* (*query_interface)(std::uint32_t id);  // byte 16
-		PluginHandle (*get_plugin_handle)();        // byte 24
+		PluginHandle (*get_plugin_handle)();         // byte 24
 	};
 	static_assert(offsetof(LoadInterface, query_interface) == 16);
 	static_assert(offsetof(LoadInterface, get_plugin_handle) == 24);

@@ -41,7 +41,7 @@ namespace DKUtil::Config::detail
 	class IData
 	{
 	public:
-		explicit IData(DataType type) noexcept : _type(type) {}
+		explicit IData(DataType type) noexcept : _type(type) { }
 		virtual ~IData() = default;
 
 		[[nodiscard]] DataType type() const noexcept { return _type; }
@@ -50,14 +50,13 @@ namespace DKUtil::Config::detail
 		DataType _type;
 	};
 
-	template <class T, DataType Tag>
-	class AData final : public IData
+	template <class T, DataType Tag> class AData final : public IData
 	{
 	public:
 		static constexpr bool is_numeric = std::is_same_v<T, double> || std::is_same_v<T, std::int64_t>;
 		using view_type = std::conditional_t<std::is_same_v<T, std::string>, const T&, T>;
 
-		AData(std::string_view key, std::string_view section) : IData(Tag), _key(key), _section(section) {}
+		AData(std::string_view key, std::string_view section) : IData(Tag), _key(key), _section(section) { }
 
 		[[nodiscard]] std::string_view key() const noexcept { return _key; }
 		[[nodiscard]] std::string_view section() const noexcept { return _section; }
@@ -177,8 +176,7 @@ namespace DKUtil::Config::detail
 			return it == _map.end() ? nullptr : &it->second;
 		}
 
-		template <class F>
-		void for_each(F&& visit) const
+		template <class F> void for_each(F&& visit) const
 		{
 			for (const auto key : _order)
 				visit(key, _map.at(key));

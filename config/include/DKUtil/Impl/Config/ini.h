@@ -16,11 +16,11 @@ namespace DKUtil::Config::detail
 	class IParser
 	{
 	public:
-		IParser(std::uint32_t id, std::string file_path, std::string file_name, std::string content,
-			SettingsTable& table) :
-			_id(id), _file_path(std::move(file_path)), _file_name(std::move(file_name)),
-			_content(std::move(content)), _table(table)
-		{}
+		IParser(
+			std::uint32_t id, std::string file_path, std::string file_name, std::string content, SettingsTable& table)
+			: _id(id), _file_path(std::move(file_path)), _file_name(std::move(file_name)), _content(std::move(content)),
+			  _table(table)
+		{ }
 		IParser(const IParser&) = delete;
 		IParser& operator=(const IParser&) = delete;
 		virtual ~IParser() = default;
@@ -48,8 +48,7 @@ namespace DKUtil::Config::detail
 	public:
 		using Document = CSimpleIniTempl<char, SI_NoCase<char>, SI_ConvertA<char>>;
 
-		Ini(std::uint32_t id, std::string file_path, std::string file_name, std::string content,
-			SettingsTable& table);
+		Ini(std::uint32_t id, std::string file_path, std::string file_name, std::string content, SettingsTable& table);
 		~Ini() override;
 
 		// Null reads the file at the file path; a text is parsed in its place.
@@ -58,8 +57,8 @@ namespace DKUtil::Config::detail
 		void Write(std::string_view path) override;
 		void Generate() override;
 
-		void err_mismatch(std::string_view reason, std::string_view key, std::string_view label,
-			std::string_view value);
+		void err_mismatch(
+			std::string_view reason, std::string_view key, std::string_view label, std::string_view value);
 
 		[[nodiscard]] const Document& document() const noexcept { return _document; }
 
@@ -67,7 +66,8 @@ namespace DKUtil::Config::detail
 		const char* error_text();
 		void apply(IData& setting, std::string_view key, std::string_view value);
 		template <class Setting, class Convert>
-		void convert(IData& setting, std::string_view key, std::string_view value, std::string_view label, Convert&& items_of);
+		void convert(
+			IData& setting, std::string_view key, std::string_view value, std::string_view label, Convert&& items_of);
 
 		Document _document;
 		std::array<char, 72> _error{};
