@@ -4,6 +4,7 @@
 // critical log line and its exit code.
 
 #include "REL/Module.h"
+#include "addrlib_messages.h"
 #include "game_run.h"
 #include "writer.h"
 
@@ -133,23 +134,6 @@ namespace
 		EXPECT_TRUE(logged) << row << "\n" << run.out;
 	}
 
-	std::string locate_message(const std::string& path, const char* platform)
-	{
-		return "Failed to locate an appropriate address library with the path: " + path
-			+ "\nThis means you are either missing the address library for this specific version of the game or "
-			  "running on unsupported platform.\nPlease continue to the mod page for address library to download an "
-			  "appropriate version or platform. \nIf one is not available, then it is likely that address library "
-			  "has not yet added support for this version of the game or this platform.\nCurrent version: "
-			  "1.10.32.0\nCurrent platform: "
-			+ platform;
-	}
-
-	std::string missing_id_message(std::uint64_t id)
-	{
-		return "Failed to find the id within the address library: " + std::to_string(id)
-			+ "\nCompiled IDDatabase version: 2\nThis means this script extender plugin is incompatible with the "
-			  "address library for this version of the game, and thus does not support it.";
-	}
 }
 
 TEST(ModuleInfo, TheGameExecutablesImageVersionAndPath)
@@ -293,14 +277,14 @@ TEST(AddressLibrary, EveryFatalConditionEndsWithItsMessage)
 		{ "version mismatch", [&](const auto& p) { al::write_version_mismatch(p, e); }, { "lookup", "1" },
 			[](const auto&) { return std::string("Address library version mismatch.\nRead-in: 1.10.32.1"); } },
 		{ "short header", [&](const auto& p) { al::write_short_header(p, e); }, { "lookup", "1" },
-			[&](const auto& f) { return locate_message(steam_path(f), "Steam"); } },
+			[&](const auto& f) { return e2e::locate_message(steam_path(f), "Steam"); } },
 		{ "short header on the Store", [&](const auto& p) { al::write_short_header(p, e, true); },
 			{ "--store", "lookup", "1" },
-			[](const auto& f) { return locate_message(library_path(f, store_file), "Microsoft Store"); } },
+			[](const auto& f) { return e2e::locate_message(library_path(f, store_file), "Microsoft Store"); } },
 		{ "short record", [&](const auto& p) { al::write_short_record(p, e); }, { "lookup", "1" },
-			[&](const auto& f) { return locate_message(steam_path(f), "Steam"); } },
+			[&](const auto& f) { return e2e::locate_message(steam_path(f), "Steam"); } },
 		{ "name length near 4 GiB", [&](const auto& p) { al::write_huge_name_length(p, e); }, { "lookup", "1" },
-			[&](const auto& f) { return locate_message(steam_path(f), "Steam"); } },
+			[&](const auto& f) { return e2e::locate_message(steam_path(f), "Steam"); } },
 		{ "ID encoding 8", [&](const auto& p) { al::write_id_encoding_8(p, e); }, { "lookup", "1" },
 			[](const auto&) { return std::string("unhandled type"); } },
 		{ "pointer size 0 with scaled records", [&](const auto& p) { al::write_pointer_size_0(p, e); },
@@ -312,9 +296,9 @@ TEST(AddressLibrary, EveryFatalConditionEndsWithItsMessage)
 			[](const auto&) { return std::string("failed to create shared mapping"); } },
 		{ "ID between two of the table's", good,
 			{ "lookup", std::to_string(e.front().id), "lookup", std::to_string(gap) },
-			[&](const auto&) { return missing_id_message(gap); } },
+			[&](const auto&) { return e2e::missing_id_message(gap); } },
 		{ "ID beyond the largest", good, { "lookup", std::to_string(beyond) },
-			[&](const auto&) { return missing_id_message(beyond); } },
+			[&](const auto&) { return e2e::missing_id_message(beyond); } },
 	};
 	ASSERT_NE(gap, 0u);
 	const e2e::GameFolder folder("rel_fatal");

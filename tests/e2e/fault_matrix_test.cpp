@@ -2,6 +2,7 @@
 // its exact log line; then a collection of odd and broken INI files, none of which may crash
 // the game, end it without a report, or change the file.
 
+#include "addrlib_messages.h"
 #include "game_run.h"
 
 #include <gtest/gtest.h>
@@ -38,18 +39,6 @@ namespace
 	}
 
 	const std::string addrlib_path_tail = "Data\\SFSE\\Plugins\\versionlib-1-10-32-0.bin";
-
-	std::string locate_message(const std::string& path)
-	{
-		return "Failed to locate an appropriate address library with the path: " + path
-			+ "\nThis means you are either missing the address library for this specific version of the game or "
-			  "running on "
-			  "unsupported platform.\nPlease continue to the mod page for address library to download an appropriate "
-			  "version or platform. \nIf one is not available, then it is likely that address library has not yet "
-			  "added "
-			  "support for this version of the game or this platform.\nCurrent version: 1.10.32.0\nCurrent platform: "
-			  "Steam";
-	}
 
 	struct Stop
 	{
@@ -130,13 +119,10 @@ TEST(FaultMatrix, LoadAndSettingsStopsAndWarnings)
 
 TEST(FaultMatrix, AddressLibraryAndTrampolineStops)
 {
-	const std::string missing_id
-		= "Failed to find the id within the address library: 153381\nCompiled IDDatabase version: 2\n"
-		  "This means this script extender plugin is incompatible with the address library for this "
-		  "version of the game, and thus does not support it.";
+	const std::string missing_id = e2e::missing_id_message(153381);
 	// Messages that name the file by its full path, which differs between machines.
 	const std::string any_folder = R"([^\r\n]*\\)" + escape_regex(addrlib_path_tail);
-	auto locate_re = escape_regex(locate_message("<path>"));
+	auto locate_re = escape_regex(e2e::locate_message("<path>"));
 	locate_re.replace(locate_re.find("<path>"), 6, any_folder);
 	const std::string locate = entry_re("critical", "ID.cpp", locate_re);
 	const std::vector<std::string> install = { "--send", "0" };

@@ -1,6 +1,7 @@
 // The hooks through the real DLL in the stand-in game: the patched bytes and stubs, the game's
 // fast-travel answers under the settings of real INI files, and the faults at installation.
 
+#include "addrlib_messages.h"
 #include "game_run.h"
 
 #include <gtest/gtest.h>
@@ -329,22 +330,8 @@ TEST(Hooks, AddressLibraryFaultsEndTheGameWhenTheyAreMet)
 {
 	const e2e::GameFolder game("hooks_addrlib");
 	const auto library = (game.plugins() / "versionlib-1-10-32-0.bin").string();
-	const auto locate = [&](const std::string& platform) {
-		return "Failed to locate an appropriate address library with the path: " + library
-			+ "\nThis means you are either missing the address library for this specific version of the game or "
-			  "running on "
-			  "unsupported platform.\nPlease continue to the mod page for address library to download an appropriate "
-			  "version or platform. \nIf one is not available, then it is likely that address library has not yet "
-			  "added "
-			  "support for this version of the game or this platform.\nCurrent version: 1.10.32.0\nCurrent platform: "
-			+ platform;
-	};
-	const auto missing = [](std::uint64_t id) {
-		return "Failed to find the id within the address library: " + std::to_string(id)
-			+ "\nCompiled IDDatabase version: 2\nThis means this script extender plugin is incompatible with the "
-			  "address "
-			  "library for this version of the game, and thus does not support it.";
-	};
+	const auto locate = [&](const std::string& platform) { return e2e::locate_message(library, platform); };
+	const auto missing = [](std::uint64_t id) { return e2e::missing_id_message(id); };
 	const struct
 	{
 		const char* name;

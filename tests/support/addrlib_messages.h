@@ -1,0 +1,26 @@
+#pragma once
+// The plug-in's address-library messages as the tests expect them, in one place.
+
+#include <cstdint>
+#include <string>
+
+namespace e2e
+{
+	inline std::string locate_message(const std::string& path, const std::string& platform = "Steam")
+	{
+		return "Failed to locate an appropriate address library with the path: " + path
+			+ "\nThis means you are either missing the address library for this specific version of the game or "
+			  "running on unsupported platform.\nPlease continue to the mod page for address library to download an "
+			  "appropriate version or platform. \nIf one is not available, then it is likely that address library "
+			  "has not yet added support for this version of the game or this platform.\nCurrent version: "
+			  "1.10.32.0\nCurrent platform: "
+			+ platform;
+	}
+
+	inline std::string missing_id_message(std::uint64_t id)
+	{
+		return "Failed to find the id within the address library: " + std::to_string(id)
+			+ "\nCompiled IDDatabase version: 2\nThis means this script extender plugin is incompatible with the "
+			  "address library for this version of the game, and thus does not support it.";
+	}
+}
