@@ -36,6 +36,21 @@ namespace
 		out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 	}
 
+	// The plug-in's two settings in a settings file of their own, loaded as the plug-in loads it.
+	struct LoadedFile
+	{
+		Boolean interiors{ interiors_key, "General" };
+		Boolean outside{ outside_key, "General" };
+		SettingsFile file{ "Orvelline.ini" };
+
+		LoadedFile()
+		{
+			file.register_setting(interiors, false);
+			file.register_setting(outside, false);
+			file.Load();
+		}
+	};
+
 	// Each test works in an emptied folder of its own, as the game works in its folder.
 	class InFolder : public ::testing::Test
 	{
@@ -60,18 +75,13 @@ namespace
 TEST_F(InFolder, FreshStartWritesTheDefaultFile)
 {
 	fs::create_directories("Data/SFSE/Plugins");
-	Boolean interiors{ interiors_key, "General" };
-	Boolean outside{ outside_key, "General" };
-	SettingsFile file("Orvelline.ini");
-	file.register_setting(interiors, false);
-	file.register_setting(outside, false);
-	file.Load();
+	const LoadedFile loaded;
 
 	const auto bytes = read_bytes(ini_path);
 	EXPECT_EQ(bytes.size(), 79u);
 	EXPECT_EQ(bytes, default_file);
-	EXPECT_FALSE(interiors.value());
-	EXPECT_FALSE(outside.value());
+	EXPECT_FALSE(loaded.interiors.value());
+	EXPECT_FALSE(loaded.outside.value());
 	EXPECT_TRUE(fake_report::details().empty());
 }
 
@@ -96,19 +106,14 @@ TEST_F(InFolder, PresentFilesAreReadAndNeverWritten)
 	for (const auto& c : cases) {
 		fake_report::reports().clear();
 		write_bytes(ini_path, c.bytes);
-		Boolean interiors{ interiors_key, "General" };
-		Boolean outside{ outside_key, "General" };
-		SettingsFile file("Orvelline.ini");
-		file.register_setting(interiors, false);
-		file.register_setting(outside, false);
-		file.Load();
+		const LoadedFile loaded;
 
 		EXPECT_EQ(read_bytes(ini_path), c.bytes) << c.name;
-		EXPECT_EQ(interiors.value(), c.interiors) << c.name;
-		EXPECT_EQ(outside.value(), c.outside) << c.name;
+		EXPECT_EQ(loaded.interiors.value(), c.interiors) << c.name;
+		EXPECT_EQ(loaded.outside.value(), c.outside) << c.name;
 		std::vector<std::string> expected;
 		if (c.bad_value)
-			expected.push_back(mismatch("Invalid bool input", interiors_key, "Boolean", c.bad_value, file.id()));
+			expected.push_back(mismatch("Invalid bool input", interiors_key, "Boolean", c.bad_value, loaded.file.id()));
 		EXPECT_EQ(fake_report::details(), expected) << c.name;
 	}
 }

@@ -38,6 +38,8 @@ namespace REL
 			explicit operator bool() const noexcept { return _view != nullptr; }
 
 		private:
+			// Takes the handle over, maps all of it, or gives nothing (closing the handle).
+			static SharedMapping with_view(void* handle, std::uint64_t size);
 			void release() noexcept;
 
 			void* _handle = nullptr;

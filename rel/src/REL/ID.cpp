@@ -68,7 +68,6 @@ namespace REL
 					return;
 				}
 
-				_mapping = {};
 				auto created = detail::SharedMapping::open_or_create(name, size);
 				if (!created)
 					report_fatal("failed to create shared mapping");

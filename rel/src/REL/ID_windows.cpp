@@ -35,35 +35,33 @@ namespace REL::detail
 		_handle = nullptr;
 	}
 
-	SharedMapping SharedMapping::open(std::wstring_view name, std::uint64_t size)
+	SharedMapping SharedMapping::with_view(void* handle, std::uint64_t size)
 	{
-		const std::wstring text(name);
 		SharedMapping mapping;
-		mapping._handle = ::OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, text.c_str());
-		if (mapping._handle)
-			mapping._view
-				= ::MapViewOfFile(mapping._handle, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, static_cast<SIZE_T>(size));
+		mapping._handle = handle;
+		if (handle)
+			mapping._view = ::MapViewOfFile(handle, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, static_cast<SIZE_T>(size));
 		if (!mapping._view)
 			return {};
 		return mapping;
 	}
 
+	SharedMapping SharedMapping::open(std::wstring_view name, std::uint64_t size)
+	{
+		const std::wstring text(name);
+		return with_view(::OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, text.c_str()), size);
+	}
+
 	SharedMapping SharedMapping::open_or_create(std::wstring_view name, std::uint64_t size)
 	{
 		const std::wstring text(name);
-		SharedMapping mapping;
-		mapping._handle = ::OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, text.c_str());
+		HANDLE handle = ::OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, text.c_str());
 		// On the paging file, so the table outlives this plug-in's handle for as long as any
 		// other plug-in of the process holds one; ours is kept until unload.
-		if (!mapping._handle)
-			mapping._handle = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
-				static_cast<DWORD>(size >> 32), static_cast<DWORD>(size & 0xFFFFFFFF), text.c_str());
-		if (mapping._handle)
-			mapping._view
-				= ::MapViewOfFile(mapping._handle, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, static_cast<SIZE_T>(size));
-		if (!mapping._view)
-			return {};
-		return mapping;
+		if (!handle)
+			handle = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, static_cast<DWORD>(size >> 32),
+				static_cast<DWORD>(size & 0xFFFFFFFF), text.c_str());
+		return with_view(handle, size);
 	}
 
 	bool steam_client_loaded() { return ::GetModuleHandleW(L"steam_api64") != nullptr; }
