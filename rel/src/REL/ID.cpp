@@ -129,7 +129,6 @@ namespace REL
 		auto path = std::filesystem::current_path(error).wstring();
 		if (!path.ends_with(L'\\'))
 			path += L'\\';
-		db._platform = -1;
 		db._platform = detail::steam_client_loaded() ? 0 : 1;
 		const auto name = "Data\\SFSE\\Plugins\\" + database::addresslib_name(Module::get().version(), db._platform);
 		path.append(name.begin(), name.end());
