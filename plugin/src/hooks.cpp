@@ -3,11 +3,14 @@
 
 #include "plugin/hooks.h"
 
+#include "DKUtil/Logger.h"
 #include "REL/ID.h"
 #include "REL/Module.h"
+#include "SFSE/CallSite.h"
 #include "SFSE/Trampoline.h"
 #include "plugin/rules.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace plugin
@@ -21,8 +24,6 @@ namespace plugin
 		GameFunction saved_callee_1 = nullptr;
 		GameFunction saved_callee_2 = nullptr;
 
-		constexpr std::uint8_t call_opcode = 0xE8;
-
 		// The base is kept: each module request asks the system for the executable's handle, which
 		// would cost a hook far more than the table lookup itself.
 		std::uint64_t game_base()
@@ -35,40 +36,53 @@ namespace plugin
 
 		std::uint64_t site_1()
 		{
-			static const std::uint64_t address = game_address(id::fast_travel_function_1) + 0xC3;
+			static const std::uint64_t address = game_address(call_sites[0].function_id) + call_sites[0].offset;
 			return address;
 		}
 
 		std::uint64_t site_2()
 		{
-			static const std::uint64_t address = game_address(id::fast_travel_function_2) + 0xB1;
+			static const std::uint64_t address = game_address(call_sites[1].function_id) + call_sites[1].offset;
 			return address;
 		}
 
-		// The callee of the 5-byte call at `site`. The displacement is signed: a callee below
-		// the site has a negative one.
-		GameFunction call_target(std::uint64_t site)
+		SFSE::detail::GameCode game_code()
 		{
-			std::int32_t displacement = 0;
-			std::memcpy(&displacement, reinterpret_cast<const void*>(site + 1), sizeof displacement);
-			return reinterpret_cast<GameFunction>(site + 5 + static_cast<std::int64_t>(displacement));
+			const auto& text = REL::Module::get().segment(REL::Segment::text_execute);
+			const auto base = game_base();
+			return { { base, base + REL::image_size_of(base) }, { text.address, text.address + text.size } };
+		}
+
+		SFSE::detail::SiteBytes read_site(std::uint64_t site)
+		{
+			SFSE::detail::SiteBytes bytes;
+			std::memcpy(bytes.data(), reinterpret_cast<const void*>(site), bytes.size());
+			return bytes;
 		}
 
 		void redirect(std::uint64_t site, GameFunction& saved_callee, GameFunction hook)
 		{
-			saved_callee = call_target(site);
-			SFSE::default_trampoline().write_5branch(site, reinterpret_cast<std::uint64_t>(hook), call_opcode);
+			const auto verdict = SFSE::detail::test_call_site(site, game_code(), SFSE::detail::query_memory, read_site);
+			if (!verdict.callee) {
+				// The game runs on with this check unrestricted rather than with its code corrupted.
+				logs::error("failed to patch the call at 0x{:X}: {}", site, verdict.found);
+				return;
+			}
+			saved_callee = reinterpret_cast<GameFunction>(*verdict.callee);
+			SFSE::default_trampoline().write_5branch(
+				site, reinterpret_cast<std::uint64_t>(hook), SFSE::detail::call_opcode);
 		}
 	}
 
 	void install_hooks()
 	{
-		static const bool installed = [] {
-			redirect(site_1(), saved_callee_1, fast_travel_hook_1);
-			redirect(site_2(), saved_callee_2, fast_travel_hook_2);
-			return true;
-		}();
-		(void)installed;
+		// Set before the work rather than after it, unlike a static's initialiser, which would run
+		// again after a throw.
+		static std::atomic_flag started;
+		if (started.test_and_set())
+			return;
+		redirect(site_1(), saved_callee_1, fast_travel_hook_1);
+		redirect(site_2(), saved_callee_2, fast_travel_hook_2);
 	}
 
 	bool fast_travel_hook_1(void* a, void* b, void* c, void* d)

@@ -19,8 +19,20 @@ namespace plugin
 	inline constexpr std::array<std::uint64_t, 4> game_ids{ id::fast_travel_function_1, id::fast_travel_function_2,
 		id::player, id::ship_query };
 
-	// Redirects both call sites to the hooks. Acts on its first call only: a repeat would take
-	// the trampoline's stubs for the game's functions and make each hook call itself.
+	// A 5-byte call inside a game function: the function's ID and the call's byte offset in it.
+	// These offsets hold for game version 1.10.32.0; on another version a site may hold other code.
+	struct CallSite
+	{
+		std::uint64_t function_id;
+		std::uint64_t offset;
+	};
+	inline constexpr std::array<CallSite, 2> call_sites{ { { id::fast_travel_function_1, 0xC3 },
+		{ id::fast_travel_function_2, 0xB1 } } };
+
+	// Redirects each call site that passes its test to its hook; a site that fails stays as it
+	// is, with an error in the log. Acts on its first call only, however that call ends: a
+	// repeat would take the trampoline's stubs for the game's functions and make each hook call
+	// itself.
 	void install_hooks();
 
 	// The game's answer, narrowed by the settings.

@@ -58,6 +58,9 @@ namespace REL
 	// The segments of a PE image that lies in memory at `base`.
 	Segments segments_of_image(std::uint64_t base);
 
+	// The size in memory of the PE image at `base`, from its optional header.
+	std::uint64_t image_size_of(std::uint64_t base);
+
 	// The product version under "\StringFileInfo\040904B0\ProductVersion" of any file, or
 	// nothing when it has none. Throws as parse_version does.
 	std::optional<Version> read_product_version(const std::wstring& filename);

@@ -47,14 +47,23 @@ namespace REL
 		return segments;
 	}
 
+	namespace
+	{
+		void read(const std::byte* at, auto& field) { std::memcpy(&field, at, sizeof field); }
+
+		const std::byte* nt_headers(std::uint64_t base)
+		{
+			const auto* image = reinterpret_cast<const std::byte*>(base);
+			// e_lfanew is signed in the DOS header.
+			std::int32_t nt_offset = 0;
+			read(image + 0x3C, nt_offset);
+			return image + nt_offset;
+		}
+	}
+
 	Segments segments_of_image(std::uint64_t base)
 	{
-		const auto* image = reinterpret_cast<const std::byte*>(base);
-		const auto read = [](const std::byte* at, auto& field) { std::memcpy(&field, at, sizeof field); };
-		// e_lfanew is signed in the DOS header.
-		std::int32_t nt_offset = 0;
-		read(image + 0x3C, nt_offset);
-		const auto* nt = image + nt_offset;
+		const auto* nt = nt_headers(base);
 		std::uint16_t section_count = 0;
 		std::uint16_t optional_size = 0;
 		read(nt + 6, section_count);
@@ -64,5 +73,12 @@ namespace REL
 		const auto count = std::min<std::size_t>(section_count, Segment::total);
 		std::memcpy(headers, nt + 0x18 + optional_size, count * sizeof(SectionHeader));
 		return segments_from_headers(base, headers, count);
+	}
+
+	std::uint64_t image_size_of(std::uint64_t base)
+	{
+		std::uint32_t size = 0;
+		read(nt_headers(base) + 0x18 + 0x38, size);
+		return size;
 	}
 }

@@ -1,9 +1,10 @@
 // The trampoline: its block near the game, the stubs in it, the branches through them, and the
-// lifting of a code page's protection for a patch.
+// lifting of a code page's protection for a patch, and the memory query of the call-site test.
 
 #include "SFSE/Trampoline.h"
 
 #include "DKUtil/Logger.h"
+#include "SFSE/CallSite.h"
 #include "REL/Module.h"
 #include "diag/report.h"
 
@@ -128,6 +129,18 @@ namespace SFSE
 			}
 			std::memcpy(code, bytes, count);
 			::VirtualProtect(code, count, previous, &previous);
+		}
+
+		std::optional<MemoryRegion> query_memory(std::uint64_t address)
+		{
+			MEMORY_BASIC_INFORMATION mbi{};
+			if (::VirtualQuery(reinterpret_cast<void*>(address), &mbi, sizeof mbi) == 0)
+				return std::nullopt;
+			constexpr DWORD execute = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+			// A guard page faults at the first touch, whatever its protection.
+			const bool executable
+				= mbi.State == MEM_COMMIT && (mbi.Protect & execute) != 0 && (mbi.Protect & PAGE_GUARD) == 0;
+			return MemoryRegion{ reinterpret_cast<std::uint64_t>(mbi.BaseAddress), mbi.RegionSize, executable };
 		}
 	}
 
