@@ -16,13 +16,13 @@ namespace
 	using SFSE::detail::SiteBytes;
 
 	constexpr std::uint64_t image = 0x140000000;
-	constexpr std::uint64_t code = 0x140001000;   // read-execute up to code_rwx, then read-write-execute
+	constexpr std::uint64_t code = 0x140001000;  // read-execute up to code_rwx, then read-write-execute
 	constexpr std::uint64_t code_rwx = 0x140040000;
-	constexpr std::uint64_t data = 0x140080000;   // to the end of the image
+	constexpr std::uint64_t data = 0x140080000;  // to the end of the image
 	constexpr std::uint64_t image_end = 0x140100000;
-	constexpr std::uint64_t other_block = 0x130000000;     // another plug-in's stubs
-	constexpr std::uint64_t heap = 0x150000000;            // committed, read-write
-	constexpr std::uint64_t unknown = 0x800000000000;      // the query fails from here on
+	constexpr std::uint64_t other_block = 0x130000000;  // another plug-in's stubs
+	constexpr std::uint64_t heap = 0x150000000;         // committed, read-write
+	constexpr std::uint64_t unknown = 0x800000000000;   // the query fails from here on
 
 	const SFSE::detail::GameCode game{ { image, image_end }, { code, data } };
 
@@ -66,10 +66,10 @@ TEST(CallSite, OnlyACallIntoCodeIsRedirected)
 	{
 		const char* name;
 		std::uint64_t site;
-		SiteBytes bytes;
+		SiteBytes bytes{};
 		bool data_executable = false;
-		std::optional<std::uint64_t> callee;  // when redirected
-		std::string found;                    // when refused
+		std::optional<std::uint64_t> callee{};  // when redirected
+		std::string found{};                    // when refused
 	} rows[] = {
 		{ .name = "a call below the site", .site = site, .bytes = call(site, code + 0x10), .callee = code + 0x10 },
 		{ .name = "a call above the site", .site = site, .bytes = call(site, code_rwx + 8), .callee = code_rwx + 8 },
@@ -85,7 +85,9 @@ TEST(CallSite, OnlyACallIntoCodeIsRedirected)
 			.site = site,
 			.bytes = { 0x48, 0x8B, 0xC4, 0x90, 0x90 },
 			.found = "48 8B C4 90 90, which is no call" },
-		{ .name = "beyond the image, in free memory", .site = image_end + 0x5000, .found = "no executable memory there" },
+		{ .name = "beyond the image, in free memory",
+			.site = image_end + 0x5000,
+			.found = "no executable memory there" },
 		{ .name = "where the system cannot tell", .site = unknown + 0xC3, .found = "no executable memory there" },
 		{ .name = "the last bytes of the code section, running into data",
 			.site = data - 2,

@@ -4,6 +4,7 @@
 
 #include "game_world.h"
 
+#include "call_sites.h"
 #include "host.h"
 #include "iat.h"
 
@@ -322,38 +323,64 @@ namespace standin
 			return text;
 		}
 
+		// The bytes at each site as the plug-in will find them, or empty where no memory is committed.
+		std::string site_bytes_before[3];
+
+		bool committed(std::uint64_t address)
+		{
+			MEMORY_BASIC_INFORMATION info{};
+			return ::VirtualQuery(reinterpret_cast<void*>(address), &info, sizeof info) != 0 && info.State == MEM_COMMIT
+				&& (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) == 0;
+		}
+
 		void print_sites_before()
 		{
-			const std::uint8_t* sites[] = { standin_site_1, standin_site_2 };
 			for (int n = 1; n <= 2; ++n) {
-				const auto* site = sites[n - 1];
+				const auto address = site_address(n);
+				if (!committed(address)) {
+					std::printf("game: site %d at 0x%llX: no memory\n", n, static_cast<unsigned long long>(address));
+					continue;
+				}
+				const auto* site = reinterpret_cast<const std::uint8_t*>(address);
+				site_bytes_before[n] = hex(site, 5);
 				std::int32_t displacement = 0;
 				std::memcpy(&displacement, site + 1, sizeof displacement);
 				std::printf("game: site %d at 0x%llX calls 0x%llX (displacement %ld)\n", n,
-					static_cast<unsigned long long>(reinterpret_cast<std::uint64_t>(site)),
-					static_cast<unsigned long long>(call_target(site)), static_cast<long>(displacement));
+					static_cast<unsigned long long>(address), static_cast<unsigned long long>(call_target(site)),
+					static_cast<long>(displacement));
 			}
 		}
 
 		void print_patches()
 		{
-			const std::uint8_t* sites[] = { standin_site_1, standin_site_2 };
 			const std::uint8_t* callees[] = { standin_check_1_entry, standin_check_2_entry };
+			std::uint64_t first_stub = 0;
 			for (int n = 1; n <= 2; ++n) {
-				const auto target = call_target(sites[n - 1]);
-				if (target == reinterpret_cast<std::uint64_t>(callees[n - 1])) {
-					std::printf(
-						"game: site %d bytes %s leads to the game's check %d\n", n, hex(sites[n - 1], 5).c_str(), n);
+				const auto address = site_address(n);
+				if (!committed(address)) {
+					std::printf("game: site %d at 0x%llX: no memory\n", n, static_cast<unsigned long long>(address));
+					continue;
+				}
+				const auto* site = reinterpret_cast<const std::uint8_t*>(address);
+				const auto bytes = hex(site, 5);
+				const auto target = call_target(site);
+				if (site[0] == 0xE8 && target == reinterpret_cast<std::uint64_t>(callees[n - 1])) {
+					std::printf("game: site %d bytes %s leads to the game's check %d\n", n, bytes.c_str(), n);
+					continue;
+				}
+				if (bytes == site_bytes_before[n]) {
+					std::printf("game: site %d bytes %s unchanged\n", n, bytes.c_str());
 					continue;
 				}
 				std::uint64_t destination = 0;
 				const auto* stub = reinterpret_cast<const std::uint8_t*>(target);
 				std::memcpy(&destination, stub + 6, sizeof destination);
-				std::printf("game: site %d bytes %s leads to %s: %s, on to %s\n", n, hex(sites[n - 1], 5).c_str(),
+				std::printf("game: site %d bytes %s leads to %s: %s, on to %s\n", n, bytes.c_str(),
 					place(target).c_str(), hex(stub, 14).c_str(), module_place(destination).c_str());
+				if (!first_stub)
+					first_stub = target;
 			}
-			const auto first_stub = call_target(standin_site_1);
-			if (first_stub != reinterpret_cast<std::uint64_t>(standin_check_1_entry)) {
+			if (first_stub) {
 				MEMORY_BASIC_INFORMATION info{};
 				::VirtualQuery(reinterpret_cast<void*>(first_stub), &info, sizeof info);
 				const auto* block = reinterpret_cast<const std::uint8_t*>(first_stub);
@@ -397,6 +424,7 @@ namespace standin
 				  "  --calls N            calls of each function per thread (default 100000)\n"
 				  "  --bench N            time N calls of game function 1 before and after the messages\n"
 				  "  --refuse-protect S   the system refuses the plug-in a protection change at call site S (1 or 2)");
+		sites_usage();
 	}
 
 	bool world_option(const std::string& arg, const OptionValue& value)
@@ -420,7 +448,7 @@ namespace standin
 		} else if (arg == "--bench") {
 			bench_calls = std::atol(value().c_str());
 		} else {
-			return false;
+			return sites_option(arg, value);
 		}
 		return true;
 	}
@@ -429,6 +457,7 @@ namespace standin
 	{
 		fill_objects();
 		::AddVectoredExceptionHandler(1, note_player_read);
+		damage_sites();
 		if (show_patches)
 			print_sites_before();
 	}
@@ -451,6 +480,7 @@ namespace standin
 			print_patches();
 		for (std::size_t i = 0; i < checks.size(); ++i)
 			run_check(checks[i], i);
+		print_other_block();
 		if (thread_count > 0)
 			run_threads();
 		if (bench_calls > 0) {
@@ -464,9 +494,15 @@ namespace standin
 	{
 		const auto base = reinterpret_cast<std::uint64_t>(::GetModuleHandleW(nullptr));
 		const auto offset = [base](const void* at) { return reinterpret_cast<std::uint64_t>(at) - base; };
+		// A moved site moves its function's offset with it.
+		const auto function_offset = [&](const void* function, const std::uint8_t* site, int n) {
+			return offset(function) + (site_address(n) - reinterpret_cast<std::uint64_t>(site));
+		};
 		return {
-			{ id_fast_travel_1, offset(reinterpret_cast<const void*>(standin_fast_travel_1)) },
-			{ id_fast_travel_2, offset(reinterpret_cast<const void*>(standin_fast_travel_2)) },
+			{ id_fast_travel_1,
+				function_offset(reinterpret_cast<const void*>(standin_fast_travel_1), standin_site_1, 1) },
+			{ id_fast_travel_2,
+				function_offset(reinterpret_cast<const void*>(standin_fast_travel_2), standin_site_2, 2) },
 			{ id_player, offset(const_cast<void**>(&player_page.player)) },
 			{ id_ship_query, offset(reinterpret_cast<const void*>(standin_ship_query)) },
 		};

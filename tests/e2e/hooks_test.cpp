@@ -406,3 +406,90 @@ TEST(Hooks, TrampolineMemoryFaultsOfTheHostOptions)
 	expect_fatal(run, "SFSE/Trampoline.cpp", "displacement is out of range", "far block");
 	EXPECT_TRUE(run.lines_starting("check ").empty()) << run.out;
 }
+
+TEST(Hooks, ASiteThatFailsItsTestStaysAsItWasWhileTheOtherWorks)
+{
+	const struct
+	{
+		const char* name;
+		std::vector<std::string> damage;
+		int refused;
+		std::string after;  // the refused site's line after the messages, past "game: site N "
+		std::string found;  // what the log entry says was found, as a pattern
+		bool callable;      // whether the game's own call at the site still runs
+	} rows[] = {
+		{ "a site that holds another instruction", { "--move-site", "1:-16" }, 1, "bytes 90 90 90 90 90 unchanged",
+			"90 90 90 90 90, which is no call", true },
+		{ "a site beyond the executable's image", { "--move-site", "2:beyond" }, 2, "at 0x[0-9A-F]+: no memory",
+			"no executable memory there", true },
+		{ "a call into the game's data", { "--site-call", "1:data" }, 1, "bytes E8 (.. ){3}.. unchanged",
+			"E8 (.. ){3}.., a call to 0x[0-9A-F]+, which is not executable code", false },
+		{ "a call into the game's data, made executable", { "--site-call", "2:data-exec" }, 2,
+			"bytes E8 (.. ){3}.. unchanged", "E8 (.. ){3}.., a call to 0x[0-9A-F]+, which is not executable code",
+			false },
+		{ "a call into unmapped memory", { "--site-call", "1:unmapped" }, 1, "bytes E8 (.. ){3}.. unchanged",
+			"E8 (.. ){3}.., a call to 0x[0-9A-F]+, which is not executable code", false },
+	};
+	const e2e::GameFolder game("hooks_site_test");
+	write_settings(game, { false, true });
+	const auto check = [](int site) { return std::to_string(site) + ":true:present:ashore:none"; };
+	for (const auto& row : rows) {
+		const int other = 3 - row.refused;
+		std::vector<std::string> checks{ check(other) };
+		if (row.callable)
+			checks.push_back(check(row.refused));
+		// The second message runs the installation again after the refusal: a hook that took its
+		// own stub for the game's function would call itself until the stack ran out.
+		const auto run = game.run(concat(
+			concat(concat({ "--addrlib", "good", "--show-patches" }, row.damage), { "--send", "0", "--send", "0" }),
+			check_args(checks)));
+		EXPECT_EQ(run.exit_code, 0u) << row.name << "\n" << run.out;
+		EXPECT_TRUE(run.lines_starting("box ").empty()) << row.name << "\n" << run.out;
+
+		const auto site_lines = run.lines_starting("game: site " + std::to_string(row.refused) + " ");
+		ASSERT_EQ(site_lines.size(), 2u) << row.name << "\n" << run.out;
+		std::smatch address;
+		ASSERT_TRUE(std::regex_search(site_lines[0], address, std::regex("at 0x([0-9A-F]+)"))) << site_lines[0];
+		EXPECT_TRUE(
+			std::regex_match(site_lines[1], std::regex("game: site " + std::to_string(row.refused) + " " + row.after)))
+			<< row.name << "\n"
+			<< site_lines[1];
+
+		const auto other_lines = run.lines_starting("game: site " + std::to_string(other) + " bytes ");
+		ASSERT_EQ(other_lines.size(), 1u) << row.name << "\n" << run.out;
+		EXPECT_NE(other_lines[0].find("on to Orvelline.dll"), std::string::npos) << row.name << "\n" << run.out;
+		EXPECT_TRUE(run.has_line(check_line(check(other), false, 1, true))) << row.name << "\n" << run.out;
+		if (row.callable) {
+			EXPECT_TRUE(run.has_line(check_line(check(row.refused), true, 0, false))) << row.name << "\n" << run.out;
+		}
+
+		// One entry for the refused site, and none for the repeated installation.
+		const auto log = e2e::read_file(e2e::log_path());
+		const std::regex entry(
+			R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\]\[error\]\(hooks\.cpp:\d+\) failed to patch the call at 0x)"
+			+ address[1].str() + ": " + row.found + "\r\n");
+		EXPECT_TRUE(std::regex_search(log, entry)) << row.name << "\n" << log;
+		EXPECT_EQ(log.find("[error]"), log.rfind("[error]")) << row.name << "\n" << log;
+	}
+}
+
+TEST(Hooks, ACallAnotherPluginRedirectedFirstChainsThroughItsBlock)
+{
+	const e2e::GameFolder game("hooks_chain");
+	write_settings(game, { false, true });
+	const auto run = game.run(
+		{ "--site-call", "1:other-block", "--show-patches", "--send", "0", "--check", "1:true:present:ashore:none",
+			"--check", "1:true:present:aboard:none", "--check", "1:false:present:aboard:none" });
+	EXPECT_EQ(run.exit_code, 0u) << run.out;
+	const auto sites = run.lines_starting("game: site 1 bytes ");
+	ASSERT_EQ(sites.size(), 1u) << run.out;
+	EXPECT_NE(sites[0].find("on to Orvelline.dll"), std::string::npos) << run.out;
+	// Each call enters the other block, which asks the game; the rule narrows what it answers.
+	EXPECT_EQ(run.lines_starting("check "),
+		(std::vector<std::string>{ check_line("1:true:present:ashore:none", false, 1, true),
+			check_line("1:true:present:aboard:none", true, 1, true),
+			check_line("1:false:present:aboard:none", false, 0, false) }))
+		<< run.out;
+	EXPECT_TRUE(run.has_line("game: the other plug-in's block was entered 3 times")) << run.out;
+	EXPECT_EQ(e2e::read_file(e2e::log_path()).find("[error]"), std::string::npos);
+}

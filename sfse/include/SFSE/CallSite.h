@@ -60,7 +60,8 @@ namespace SFSE::detail
 	// A site is redirected only when it lies in the game's code section in executable memory and
 	// holds a call whose target is the game's code, or executable memory outside the image: a
 	// stub of another plug-in that redirected the call first, which the hook then calls on.
-	SiteVerdict test_call_site(std::uint64_t site, const GameCode& game, const QueryMemory& query, const ReadSite& read);
+	SiteVerdict test_call_site(
+		std::uint64_t site, const GameCode& game, const QueryMemory& query, const ReadSite& read);
 
 	// The system's answer for the running process (Windows build only).
 	std::optional<MemoryRegion> query_memory(std::uint64_t address);

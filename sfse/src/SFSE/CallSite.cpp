@@ -50,7 +50,8 @@ namespace SFSE::detail
 		// been made executable.
 		const bool plausible = game.image.holds(target) ? game.code.holds(target) : executable_span(query, target, 1);
 		if (!plausible)
-			return { std::nullopt, fmt::format("{}, a call to 0x{:X}, which is not executable code", hex(bytes), target) };
+			return { std::nullopt,
+				fmt::format("{}, a call to 0x{:X}, which is not executable code", hex(bytes), target) };
 		return { target, {} };
 	}
 }

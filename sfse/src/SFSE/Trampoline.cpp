@@ -136,7 +136,8 @@ namespace SFSE
 			MEMORY_BASIC_INFORMATION mbi{};
 			if (::VirtualQuery(reinterpret_cast<void*>(address), &mbi, sizeof mbi) == 0)
 				return std::nullopt;
-			constexpr DWORD execute = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+			constexpr DWORD execute
+				= PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 			// A guard page faults at the first touch, whatever its protection.
 			const bool executable
 				= mbi.State == MEM_COMMIT && (mbi.Protect & execute) != 0 && (mbi.Protect & PAGE_GUARD) == 0;
