@@ -7,6 +7,7 @@
 #include "plugin/hooks.h"
 #include "plugin/settings.h"
 #include "report_recorder.h"
+#include "sites.h"
 
 #include <fmt/format.h>
 
@@ -59,14 +60,12 @@ namespace check
 				return std::nullopt;
 			}
 			const auto version = *read;
-			if (version != orvelline::game_runtime) {
-				report.fail("Game",
-					fmt::format("{} {}, but Orvelline patches the code of {}", game_exe, version.to_string("."),
-						orvelline::game_runtime.to_string(".")),
-					"play the game version Orvelline is made for, or get the Orvelline release for yours");
-				return version;
-			}
-			report.ok("Game", fmt::format("{} {}", game_exe, version.to_string(".")));
+			if (version != orvelline::game_runtime)
+				report.ok("Game",
+					fmt::format("{} {}; Orvelline is built for {}, so its call sites below decide", game_exe,
+						version.to_string("."), orvelline::game_runtime.to_string(".")));
+			else
+				report.ok("Game", fmt::format("{} {}", game_exe, version.to_string(".")));
 			return version;
 		}
 
@@ -123,6 +122,19 @@ namespace check
 					"close programs that hold the file, and check its permissions");
 				return;
 			}
+			// From game version 1.15 on, libraries have another layout and other IDs; the reader's
+			// own report would send the player after a library of this format, which does not exist.
+			std::int32_t format = 0;
+			if (in.read(reinterpret_cast<char*>(&format), sizeof format) && format != REL::database::format) {
+				report.fail("Address library",
+					fmt::format("{} has format {}: its IDs are not the ones this plug-in uses", utf8(relative), format),
+					"remove Orvelline (Data\\SFSE\\Plugins\\Orvelline.dll), or keep the game at a version from "
+					"1.7.23.0 "
+					"to 1.14.74.0");
+				return;
+			}
+			in.clear();
+			in.seekg(0);
 			in.exceptions(std::ios::eofbit | std::ios::failbit | std::ios::badbit);
 			REL::database::header_t header;
 			if (!without_fatal(report, "Address library", install, [&] { header.read(in); }))
@@ -146,6 +158,8 @@ namespace check
 					return;
 			}
 			report.ok("Address library", "holds every address Orvelline needs");
+			check_call_sites(
+				folder / game_exe, [&](std::uint64_t id) { return REL::database::find(table, id); }, report);
 		}
 
 		std::string meaning(const Boolean& setting)
@@ -197,6 +211,8 @@ namespace check
 	}
 
 	void Report::ok(std::string_view what, std::string_view text) { line("[OK]", what, text); }
+
+	void Report::note(std::string_view what, std::string_view text) { line("[INFO]", what, text); }
 
 	void Report::fail(std::string_view what, std::string_view text, std::string_view fix)
 	{

@@ -13,6 +13,8 @@ namespace check
 		explicit Report(std::FILE* out) : _out(out) { }
 
 		void ok(std::string_view what, std::string_view text);
+		// Something the check could not find out, which is no problem by itself.
+		void note(std::string_view what, std::string_view text);
 		// A problem and what the player can do about it.
 		void fail(std::string_view what, std::string_view text, std::string_view fix);
 		[[nodiscard]] bool failed() const noexcept { return _failed; }

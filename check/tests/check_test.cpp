@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 
 namespace
@@ -46,6 +47,8 @@ namespace
 			+ addrlib
 			+ ", 1004 addresses\n"
 			  "[OK]   Address library: holds every address Orvelline needs\n"
+			  "[OK]   Call site 1 (ID 153381 + 0xC3): a call into the game's code\n"
+			  "[OK]   Call site 2 (ID 153382 + 0xB1): a call into the game's code\n"
 			+ settings_lines;
 	}
 }
@@ -146,4 +149,47 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 		EXPECT_TRUE(run.out.ends_with("Orvelline will not work as configured: see the lines marked [FAIL].\n"))
 			<< run.out;
 	}
+}
+
+// The call sites and the library's format: what the check tells of a game version whose code
+// differs from the one Orvelline is built for.
+
+TEST(InstallationCheck, ASiteWhoseFileHoldsNoCallFailsWithTheAddressThePluginNames)
+{
+	const auto game = installed("check_site");
+	// The library of a game version whose first function lies 16 bytes further on: the site's
+	// offset then falls among the function's padding.
+	const auto moved = game.run({ "--addrlib", "good", "--move-site", "1:-16", "--send", "0" });
+	ASSERT_EQ(moved.exit_code, 0u) << moved.out;
+	std::smatch logged;
+	const auto log = e2e::read_file(e2e::log_path());
+	ASSERT_TRUE(std::regex_search(log, logged, std::regex(R"(failed to patch the call at (0x[0-9A-F]+): )"))) << log;
+
+	const auto run = check(game);
+	EXPECT_EQ(run.exit_code, 1u) << run.out;
+	EXPECT_NE(run.out.find("[FAIL] Call site 1 (ID 153381 + 0xC3): at " + logged[1].str()
+				  + ": 90 90 90 90 90, which is no call; this game version's code differs here: that check will "
+					"stay unrestricted\n"
+					"       Fix: nothing stops the game; to have that check restricted, play game version "
+					"1.10.32.0\n"
+					"[OK]   Call site 2 (ID 153382 + 0xB1): a call into the game's code\n"),
+		std::string::npos)
+		<< run.out;
+}
+
+TEST(InstallationCheck, ALibraryOfAnotherFormatIsNamedWithItsNumber)
+{
+	const auto game = installed("check_format_5");
+	standin::addrlib::Header header;
+	header.format = 5;
+	game.write(addrlib, standin::addrlib::header_bytes(header));
+	const auto run = check(game);
+	EXPECT_EQ(run.exit_code, 1u) << run.out;
+	EXPECT_NE(run.out.find("[FAIL] Address library: " + addrlib
+				  + " has format 5: its IDs are not the ones this plug-in uses\n"
+					"       Fix: remove Orvelline (Data\\SFSE\\Plugins\\Orvelline.dll), or keep the game at a "
+					"version from 1.7.23.0 to 1.14.74.0\n"
+					"[OK]   Settings: "),
+		std::string::npos)
+		<< run.out;
 }

@@ -1,0 +1,16 @@
+#pragma once
+// The call sites of the game executable on disk, tested as the plug-in tests them in memory.
+
+#include "checks.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+namespace check
+{
+	// One line per site: whether its bytes in the file hold a call the plug-in can redirect.
+	// `offset_of` gives an address-library ID's offset from the image base.
+	void check_call_sites(
+		const std::filesystem::path& exe, const std::function<std::uint64_t(std::uint64_t id)>& offset_of, Report& report);
+}
