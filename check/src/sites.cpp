@@ -41,8 +41,8 @@ namespace check
 				for (std::size_t i = 0; i < sections.size(); ++i)
 					if (!read(table + i * sizeof(REL::SectionHeader), sections[i]))
 						return false;
-				const auto text
-					= REL::segments_from_headers(image_base, sections.data(), sections.size())[REL::Segment::text_execute];
+				const auto text = REL::segments_from_headers(
+					image_base, sections.data(), sections.size())[REL::Segment::text_execute];
 				game = { { image_base, image_base + size_of_image }, { text.address, text.address + text.size } };
 				return true;
 			}
@@ -79,7 +79,8 @@ namespace check
 			{
 				for (const auto& section : sections) {
 					const std::uint64_t into = rva - section.virtual_address;
-					if (rva < section.virtual_address || into >= std::max(section.virtual_size, section.size_of_raw_data))
+					if (rva < section.virtual_address
+						|| into >= std::max(section.virtual_size, section.size_of_raw_data))
 						continue;
 					std::uint8_t value = 0;
 					if (into < section.size_of_raw_data && !read(section.pointer_to_raw_data + into, value))
@@ -96,8 +97,8 @@ namespace check
 		};
 	}
 
-	void check_call_sites(
-		const std::filesystem::path& exe, const std::function<std::uint64_t(std::uint64_t id)>& offset_of, Report& report)
+	void check_call_sites(const std::filesystem::path& exe,
+		const std::function<std::uint64_t(std::uint64_t id)>& offset_of, Report& report)
 	{
 		ExeFile file(exe);
 		if (!file.parse()) {

@@ -11,6 +11,6 @@ namespace check
 {
 	// One line per site: whether its bytes in the file hold a call the plug-in can redirect.
 	// `offset_of` gives an address-library ID's offset from the image base.
-	void check_call_sites(
-		const std::filesystem::path& exe, const std::function<std::uint64_t(std::uint64_t id)>& offset_of, Report& report);
+	void check_call_sites(const std::filesystem::path& exe,
+		const std::function<std::uint64_t(std::uint64_t id)>& offset_of, Report& report);
 }

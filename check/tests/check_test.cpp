@@ -19,13 +19,13 @@ namespace
 
 	// A game folder as after the first start: Starfield.exe, the Steam library beside it, the
 	// plug-in, and the address library and INI that the first start wrote.
-	e2e::GameFolder installed(const std::string& name)
+	e2e::GameFolder installed(const std::string& name, const char* game_exe = "standin-game.exe")
 	{
 		e2e::GameFolder game(name);
 		for (const auto* file : { "steam_api64.dll" })
 			std::filesystem::copy_file(e2e::bin_folder() / file, game.root() / file);
-		std::filesystem::copy_file(e2e::bin_folder() / "standin-game.exe", game.root() / "Starfield.exe");
-		const auto first = game.run({ "--dll", "Data\\SFSE\\Plugins\\Orvelline.dll" });
+		std::filesystem::copy_file(e2e::bin_folder() / game_exe, game.root() / "Starfield.exe");
+		const auto first = game.run({ "--dll", "Data\\SFSE\\Plugins\\Orvelline.dll" }, game_exe);
 		EXPECT_EQ(first.exit_code, 0u) << first.out;
 		return game;
 	}
@@ -153,6 +153,22 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 
 // The call sites and the library's format: what the check tells of a game version whose code
 // differs from the one Orvelline is built for.
+
+TEST(InstallationCheck, AnotherGameVersionPassesWhenItsCallSitesHoldTheCalls)
+{
+	const auto game = installed("check_1_14", "standin-game-1-14.exe");
+	const auto run = check(game);
+	EXPECT_EQ(run.exit_code, 0u) << run.out;
+	EXPECT_TRUE(run.out.starts_with(
+		"[OK]   Game: Starfield.exe 1.14.74.0; Orvelline is built for 1.10.32.0, so its call sites below decide\n"
+		"[OK]   Platform: Steam (steam_api64.dll beside the game)\n"
+		"[OK]   Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll\n"
+		"[OK]   Address library: Data\\SFSE\\Plugins\\versionlib-1-14-74-0.bin, 1004 addresses\n"
+		"[OK]   Address library: holds every address Orvelline needs\n"
+		"[OK]   Call site 1 (ID 153381 + 0xC3): a call into the game's code\n"
+		"[OK]   Call site 2 (ID 153382 + 0xB1): a call into the game's code\n"))
+		<< run.out;
+}
 
 TEST(InstallationCheck, ASiteWhoseFileHoldsNoCallFailsWithTheAddressThePluginNames)
 {
