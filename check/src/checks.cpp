@@ -128,9 +128,8 @@ namespace check
 			if (in.read(reinterpret_cast<char*>(&format), sizeof format) && format != REL::database::format) {
 				report.fail("Address library",
 					fmt::format("{} has format {}: its IDs are not the ones this plug-in uses", utf8(relative), format),
-					"remove Orvelline (Data\\SFSE\\Plugins\\Orvelline.dll), or keep the game at a version from "
-					"1.7.23.0 "
-					"to 1.14.74.0");
+					"remove Orvelline (Data\\SFSE\\Plugins\\Orvelline.dll), or keep the game at a version "
+					"from 1.7.23.0 to 1.14.74.0");
 				return;
 			}
 			in.clear();

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <optional>
 #include <vector>
 
 namespace check
