@@ -97,15 +97,15 @@ namespace check
 				report.warn("Script extender", text, fix);
 		}
 
-		// Some guides send players to Documents\My Games\Starfield\Data, which the game reads for
-		// other files; the script extender never loads a plug-in from there, and the plug-in
-		// reads its settings only beside itself in the game folder.
+		// Some guides send players to Documents\My Games\Starfield\Data, where the game finds loose
+		// files; the script extender never loads a plug-in from there, and the plug-in reads its
+		// settings only below the game folder.
 		void check_documents_data(Report& report)
 		{
 			const auto folder = diag::game_documents_folder() / plugins_folder;
 			if (present(folder / "Orvelline.dll"))
 				report.warn("Plug-in", fmt::format("{} is never loaded from there", utf8(folder / "Orvelline.dll")),
-					"delete it there; the plug-in belongs in Data\\SFSE\\Plugins in the game folder");
+					fmt::format("delete it there; the plug-in belongs in {} in the game folder", utf8(plugins_folder)));
 			if (present(folder / "Orvelline.ini"))
 				report.warn("Settings", fmt::format("{} is never read", utf8(folder / "Orvelline.ini")),
 					"delete it there and make your edits in the settings file named below");

@@ -42,6 +42,22 @@ namespace
 		return run;
 	}
 
+	using Change = std::function<void(const e2e::GameFolder&)>;
+
+	// The check on an installed game that the change has altered: its lines, exit code and last
+	// line.
+	void expect_check(const std::string& folder, const Change& change, const std::string& lines, bool passes)
+	{
+		const auto game = installed(folder);
+		change(game);
+		const auto run = run_check(game);
+		EXPECT_EQ(run.exit_code, passes ? 0u : 1u) << run.out;
+		EXPECT_NE(run.out.find(lines), std::string::npos) << run.out;
+		EXPECT_TRUE(run.out.ends_with(passes ? "Orvelline will load and act as configured.\n"
+											 : "Orvelline will not work as configured: see the lines marked [FAIL].\n"))
+			<< run.out;
+	}
+
 	std::string expected_good(const std::string& settings_lines)
 	{
 		return "[OK]   Game: Starfield.exe 1.10.32.0\n"
@@ -99,7 +115,7 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 	struct Case
 	{
 		const char* name;
-		std::function<void(const e2e::GameFolder&)> breakage;
+		Change breakage;
 		std::string line;
 	};
 	const auto library_without = [](const e2e::GameFolder& game, al::Damage damage, bool drop_id) {
@@ -148,13 +164,7 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
-		const auto game = installed(std::string("check_broken_") + std::to_string(&c - cases));
-		c.breakage(game);
-		const auto run = run_check(game);
-		EXPECT_EQ(run.exit_code, 1u) << run.out;
-		EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
-		EXPECT_TRUE(run.out.ends_with("Orvelline will not work as configured: see the lines marked [FAIL].\n"))
-			<< run.out;
+		expect_check(std::string("check_broken_") + std::to_string(&c - cases), c.breakage, c.line, false);
 	}
 }
 
@@ -200,14 +210,15 @@ TEST(InstallationCheck, OutsideAGameFolderSaysWhereItLookedAndHowToRunIt)
 TEST(InstallationCheck, WarnsOfWhatNeedNotStopThePlugInWithoutFailing)
 {
 	namespace fs = std::filesystem;
-	// Where some guides send players; emptied again so that no other run finds anything there.
+	// Where some guides send players; emptied after each case so that no other run finds
+	// anything there.
 	const auto documents_data = e2e::game_documents_folder() / "Data";
 	const auto documents_plugins = documents_data / "SFSE" / "Plugins";
 	struct Cleanup
 	{
 		fs::path folder;
 		~Cleanup() { fs::remove_all(folder); }
-	} cleanup{ documents_data };
+	};
 	const auto stray = [&](const char* file) {
 		return [&, file](const e2e::GameFolder&) {
 			fs::create_directories(documents_plugins);
@@ -217,7 +228,7 @@ TEST(InstallationCheck, WarnsOfWhatNeedNotStopThePlugInWithoutFailing)
 	struct Case
 	{
 		const char* name;
-		std::function<void(const e2e::GameFolder&)> setup;
+		Change setup;
 		std::string lines;
 	};
 	const Case cases[] = {
@@ -247,13 +258,8 @@ TEST(InstallationCheck, WarnsOfWhatNeedNotStopThePlugInWithoutFailing)
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
-		const auto game = installed(std::string("check_warn_") + std::to_string(&c - cases));
-		c.setup(game);
-		const auto run = run_check(game);
-		fs::remove_all(documents_data);
-		EXPECT_EQ(run.exit_code, 0u) << run.out;
-		EXPECT_NE(run.out.find(c.lines), std::string::npos) << run.out;
-		EXPECT_TRUE(run.out.ends_with("Orvelline will load and act as configured.\n")) << run.out;
+		const Cleanup cleanup{ documents_data };
+		expect_check(std::string("check_warn_") + std::to_string(&c - cases), c.setup, c.lines, true);
 	}
 }
 
