@@ -3,6 +3,7 @@
 #include "DKUtil/Config.h"
 #include "REL/ID.h"
 #include "REL/Module.h"
+#include "diag/documents.h"
 #include "orvelline_version.h"
 #include "plugin/hooks.h"
 #include "plugin/settings.h"
@@ -25,6 +26,7 @@ namespace check
 	{
 		const fs::path plugins_folder = fs::path("Data") / "SFSE" / "Plugins";
 		constexpr std::string_view game_exe = "Starfield.exe";
+		constexpr std::string_view loader_exe = "sfse_loader.exe";
 		Boolean* const plugin_settings[]
 			= { &settings::no_fast_travel_in_interiors, &settings::no_fast_travel_outside_ship };
 
@@ -43,11 +45,6 @@ namespace check
 		std::optional<REL::Version> check_game(const fs::path& folder, Report& report)
 		{
 			const auto exe = folder / game_exe;
-			if (!present(exe)) {
-				report.fail("Game", fmt::format("no {} in {}", game_exe, utf8(folder)),
-					"run the check from the game folder, the one that holds Starfield.exe");
-				return std::nullopt;
-			}
 			std::optional<REL::Version> read;
 			try {
 				read = REL::read_product_version(exe.wstring());
@@ -79,6 +76,38 @@ namespace check
 			}
 			report.ok("Platform", "Microsoft Store (no steam_api64.dll beside the game)");
 			return 1;
+		}
+
+		// Only the loader starts the game with the script extender, which loads the plug-ins. The
+		// Store's community builds of the script extender need not start the same way, so there
+		// its absence is only a warning.
+		void check_loader(const fs::path& folder, std::int32_t platform, Report& report)
+		{
+			if (present(folder / loader_exe)) {
+				report.ok("Script extender", loader_exe);
+				return;
+			}
+			const auto text = fmt::format("no {} in the game folder", loader_exe);
+			const auto fix = fmt::format(
+				"install the script extender into the game folder and start the game through {}", loader_exe);
+			if (platform == 0)
+				report.fail("Script extender", text, fix);
+			else
+				report.warn("Script extender", text, fix);
+		}
+
+		// Some guides send players to Documents\My Games\Starfield\Data, where the game finds loose
+		// files; the script extender never loads a plug-in from there, and the plug-in reads its
+		// settings only below the game folder.
+		void check_documents_data(Report& report)
+		{
+			const auto folder = diag::game_documents_folder() / plugins_folder;
+			if (present(folder / "Orvelline.dll"))
+				report.warn("Plug-in", fmt::format("{} is never loaded from there", utf8(folder / "Orvelline.dll")),
+					fmt::format("delete it there; the plug-in belongs in {} in the game folder", utf8(plugins_folder)));
+			if (present(folder / "Orvelline.ini"))
+				report.warn("Settings", fmt::format("{} is never read", utf8(folder / "Orvelline.ini")),
+					"delete it there and make your edits in the settings file named below");
 		}
 
 		void check_plugin(const fs::path& folder, Report& report)
@@ -217,18 +246,49 @@ namespace check
 	{
 		_failed = true;
 		line("[FAIL]", what, text);
+		fix_line(fix);
+	}
+
+	void Report::warn(std::string_view what, std::string_view text, std::string_view fix)
+	{
+		line("[WARN]", what, text);
+		fix_line(fix);
+	}
+
+	void Report::fix_line(std::string_view fix)
+	{
 		std::fprintf(_out, "       Fix: %.*s\n", static_cast<int>(fix.size()), fix.data());
 	}
 
-	fs::path find_game_folder(const char* program)
+	GameSearch find_game_folder(const char* program)
 	{
 		std::error_code error;
-		const auto here = fs::current_path(error);
-		if (present(here / game_exe) || program == nullptr)
-			return here;
-		const auto beside = fs::absolute(program, error).parent_path();
-		const auto game = beside.parent_path().parent_path().parent_path();
-		return present(game / game_exe) ? game : here;
+		GameSearch search;
+		search.looked_in.push_back(fs::current_path(error));
+		if (program != nullptr) {
+			const auto above = fs::absolute(program, error).parent_path().parent_path().parent_path().parent_path();
+			if (above != search.looked_in.front())
+				search.looked_in.push_back(above);
+		}
+		for (const auto& folder : search.looked_in) {
+			if (present(folder / game_exe)) {
+				search.found = folder;
+				break;
+			}
+		}
+		return search;
+	}
+
+	void report_no_game(const GameSearch& search, Report& report)
+	{
+		constexpr const char* whence[] = { "the folder the check runs from", "three folders above the check's folder" };
+		std::string text = fmt::format("no {} where the check looked:", game_exe);
+		for (std::size_t i = 0; i < search.looked_in.size(); ++i)
+			text += fmt::format("\n{} ({})", utf8(search.looked_in[i]), whence[i]);
+		report.fail("Game", text,
+			"run the check from the game folder, the one that holds Starfield.exe; with a mod manager, add it to the "
+			"manager as an executable that starts in the game folder");
+		std::fprintf(stdout, "Nothing else was checked: the check needs the game folder.\n");
 	}
 
 	void run_all(const fs::path& game_folder, Report& report)
@@ -237,7 +297,9 @@ namespace check
 		fs::current_path(game_folder);
 		const auto version = check_game(game_folder, report);
 		const auto platform = check_platform(game_folder, report);
+		check_loader(game_folder, platform, report);
 		check_plugin(game_folder, report);
+		check_documents_data(report);
 		if (version)
 			check_address_library(game_folder, *version, platform, report);
 		check_settings(report);

@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace check
 {
@@ -17,18 +19,30 @@ namespace check
 		void note(std::string_view what, std::string_view text);
 		// A problem and what the player can do about it.
 		void fail(std::string_view what, std::string_view text, std::string_view fix);
+		// A finding that need not stop Orvelline, and what the player can do about it.
+		void warn(std::string_view what, std::string_view text, std::string_view fix);
 		[[nodiscard]] bool failed() const noexcept { return _failed; }
 
 	private:
 		void line(std::string_view tag, std::string_view what, std::string_view text);
+		void fix_line(std::string_view fix);
 
 		std::FILE* _out;
 		bool _failed = false;
 	};
 
-	// The working directory when it holds Starfield.exe, else the game folder three levels
-	// above the program (Data\SFSE\Plugins), else the working directory.
-	std::filesystem::path find_game_folder(const char* program);
+	struct GameSearch
+	{
+		// The working directory, then the folder three levels above the program, where the game
+		// folder is when the check sits in Data\SFSE\Plugins.
+		std::vector<std::filesystem::path> looked_in;
+		// The first of them that holds Starfield.exe.
+		std::optional<std::filesystem::path> found;
+	};
+
+	GameSearch find_game_folder(const char* program);
+
+	void report_no_game(const GameSearch& search, Report& report);
 
 	void run_all(const std::filesystem::path& game_folder, Report& report);
 }

@@ -3,25 +3,52 @@
 // their reports recorded (diag/seam) and printed as lines.
 
 #include "checks.h"
+#include "console.h"
 
 #include <spdlog/sinks/null_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <windows.h>
+
 #include <cstdio>
 #include <exception>
+
+namespace
+{
+	int run(const char* program)
+	{
+		try {
+			const auto search = check::find_game_folder(program);
+			check::Report report(stdout);
+			if (search.found)
+				check::run_all(*search.found, report);
+			else
+				check::report_no_game(search, report);
+			return report.failed() ? 1 : 0;
+		} catch (const std::exception& e) {
+			std::printf("[FAIL] The check itself failed: %s\n", e.what());
+			return 2;
+		}
+	}
+
+	unsigned long processes_on_console()
+	{
+		DWORD ids[2];
+		return ::GetConsoleProcessList(ids, 2);
+	}
+}
 
 int main(int argc, char** argv)
 {
 	// The readers log what they do; the player reads the check's own lines only.
 	spdlog::set_default_logger(
 		std::make_shared<spdlog::logger>("check", std::make_shared<spdlog::sinks::null_sink_mt>()));
-	try {
-		const auto folder = check::find_game_folder(argc > 0 ? argv[0] : nullptr);
-		check::Report report(stdout);
-		check::run_all(folder, report);
-		return report.failed() ? 1 : 0;
-	} catch (const std::exception& e) {
-		std::printf("[FAIL] The check itself failed: %s\n", e.what());
-		return 2;
+	const int code = run(argc > 0 ? argv[0] : nullptr);
+	if (check::waits_for_enter(processes_on_console())) {
+		std::printf("Press Enter to close this window.\n");
+		std::fflush(stdout);
+		for (int c = 0; c != '\n' && c != EOF;)
+			c = std::getchar();
 	}
+	return code;
 }

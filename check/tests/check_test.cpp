@@ -1,6 +1,8 @@
 // The installation check run as a player runs it: from a game folder that the stand-in game
-// has set up, against a good installation and against each broken one.
+// has set up, against a good installation and against each broken one, and from folders that
+// are not a game folder.
 
+#include "console.h"
 #include "game_run.h"
 #include "plugin/hooks.h"
 #include "writer.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
@@ -17,11 +20,13 @@ namespace
 {
 	const std::string addrlib = "Data\\SFSE\\Plugins\\versionlib-1-10-32-0.bin";
 
-	// A game folder as after the first start: Starfield.exe, the Steam library beside it, the
-	// plug-in, and the address library and INI that the first start wrote.
+	// A game folder as after the first start: Starfield.exe, the Steam library and the script
+	// extender's loader beside it, the plug-in, and the address library and INI that the first
+	// start wrote. The check only looks for the loader, so an empty file stands in for it.
 	e2e::GameFolder installed(const std::string& name, const char* game_exe = "standin-game.exe")
 	{
 		e2e::GameFolder game(name);
+		game.write("sfse_loader.exe", "");
 		for (const auto* file : { "steam_api64.dll" })
 			std::filesystem::copy_file(e2e::bin_folder() / file, game.root() / file);
 		std::filesystem::copy_file(e2e::bin_folder() / game_exe, game.root() / "Starfield.exe");
@@ -31,17 +36,34 @@ namespace
 	}
 
 	// The console writes CR LF line ends; the lines are what the tests compare.
-	e2e::GameRun check(const e2e::GameFolder& game)
+	e2e::GameRun run_check(const e2e::GameFolder& game)
 	{
 		auto run = game.run({}, "orvelline-check.exe");
 		std::erase(run.out, '\r');
 		return run;
 	}
 
+	using Change = std::function<void(const e2e::GameFolder&)>;
+
+	// The check on an installed game that the change has altered: its lines, exit code and last
+	// line.
+	void expect_check(const std::string& folder, const Change& change, const std::string& lines, bool passes)
+	{
+		const auto game = installed(folder);
+		change(game);
+		const auto run = run_check(game);
+		EXPECT_EQ(run.exit_code, passes ? 0u : 1u) << run.out;
+		EXPECT_NE(run.out.find(lines), std::string::npos) << run.out;
+		EXPECT_TRUE(run.out.ends_with(passes ? "Orvelline will load and act as configured.\n"
+											 : "Orvelline will not work as configured: see the lines marked [FAIL].\n"))
+			<< run.out;
+	}
+
 	std::string expected_good(const std::string& settings_lines)
 	{
 		return "[OK]   Game: Starfield.exe 1.10.32.0\n"
 			   "[OK]   Platform: Steam (steam_api64.dll beside the game)\n"
+			   "[OK]   Script extender: sfse_loader.exe\n"
 			   "[OK]   Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll\n"
 			   "[OK]   Address library: "
 			+ addrlib
@@ -56,7 +78,7 @@ namespace
 TEST(InstallationCheck, GoodInstallationPassesAndShowsWhatEachSettingDoes)
 {
 	const auto game = installed("check_good");
-	const auto run = check(game);
+	const auto run = run_check(game);
 	EXPECT_EQ(run.exit_code, 0u);
 	EXPECT_EQ(run.out,
 		expected_good(
@@ -66,7 +88,7 @@ TEST(InstallationCheck, GoodInstallationPassesAndShowsWhatEachSettingDoes)
 			"Orvelline will load and act as configured.\n"));
 
 	game.write("Data/SFSE/Plugins/Orvelline.ini", "[General]\r\nbNoFastTravelOutsideShip = TRUE\r\n");
-	const auto edited = check(game);
+	const auto edited = run_check(game);
 	EXPECT_EQ(edited.exit_code, 0u);
 	EXPECT_NE(
 		edited.out.find(
@@ -80,7 +102,7 @@ TEST(InstallationCheck, WritesNothingWhenTheSettingsFileIsMissing)
 {
 	const auto game = installed("check_no_ini");
 	std::filesystem::remove(game.ini_path());
-	const auto run = check(game);
+	const auto run = run_check(game);
 	EXPECT_EQ(run.exit_code, 0u) << run.out;
 	EXPECT_NE(
 		run.out.find("[OK]   Settings: Data\\SFSE\\Plugins\\Orvelline.ini is not there yet: the plug-in writes it with "
@@ -96,7 +118,7 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 	struct Case
 	{
 		const char* name;
-		std::function<void(const e2e::GameFolder&)> breakage;
+		Change breakage;
 		std::string line;
 	};
 	const auto library_without = [](const e2e::GameFolder& game, al::Damage damage, bool drop_id) {
@@ -128,6 +150,10 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 				  "the game, and thus does not support it.\n"
 				  "       Fix: update the address library; if it is current, this game version is not supported "
 				  "yet\n" },
+		{ "no loader", [](const e2e::GameFolder& g) { std::filesystem::remove(g.root() / "sfse_loader.exe"); },
+			"[FAIL] Script extender: no sfse_loader.exe in the game folder\n"
+			"       Fix: install the script extender into the game folder and start the game through "
+			"sfse_loader.exe\n" },
 		{ "a bad INI value",
 			[](const e2e::GameFolder& g) {
 				g.write("Data/SFSE/Plugins/Orvelline.ini", "[General]\r\nbNoFastTravelInInteriors = yes\r\n");
@@ -141,13 +167,7 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
-		const auto game = installed(std::string("check_broken_") + std::to_string(&c - cases));
-		c.breakage(game);
-		const auto run = check(game);
-		EXPECT_EQ(run.exit_code, 1u) << run.out;
-		EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
-		EXPECT_TRUE(run.out.ends_with("Orvelline will not work as configured: see the lines marked [FAIL].\n"))
-			<< run.out;
+		expect_check(std::string("check_broken_") + std::to_string(&c - cases), c.breakage, c.line, false);
 	}
 }
 
@@ -157,11 +177,12 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 TEST(InstallationCheck, AnotherGameVersionPassesWhenItsCallSitesHoldTheCalls)
 {
 	const auto game = installed("check_1_14", "standin-game-1-14.exe");
-	const auto run = check(game);
+	const auto run = run_check(game);
 	EXPECT_EQ(run.exit_code, 0u) << run.out;
 	EXPECT_TRUE(run.out.starts_with(
 		"[OK]   Game: Starfield.exe 1.14.74.0; Orvelline is built for 1.10.32.0, so its call sites below decide\n"
 		"[OK]   Platform: Steam (steam_api64.dll beside the game)\n"
+		"[OK]   Script extender: sfse_loader.exe\n"
 		"[OK]   Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll\n"
 		"[OK]   Address library: Data\\SFSE\\Plugins\\versionlib-1-14-74-0.bin, 1004 addresses\n"
 		"[OK]   Address library: holds every address Orvelline needs\n"
@@ -181,7 +202,7 @@ TEST(InstallationCheck, ASiteWhoseFileHoldsNoCallFailsWithTheAddressThePluginNam
 	const auto log = e2e::read_file(e2e::log_path());
 	ASSERT_TRUE(std::regex_search(log, logged, std::regex(R"(failed to patch the call at (0x[0-9A-F]+): )"))) << log;
 
-	const auto run = check(game);
+	const auto run = run_check(game);
 	EXPECT_EQ(run.exit_code, 1u) << run.out;
 	EXPECT_NE(run.out.find("[FAIL] Call site 1 (ID 153381 + 0xC3): at " + logged[1].str()
 				  + ": 90 90 90 90 90, which is no call; this game version's code differs here: that check will "
@@ -199,7 +220,7 @@ TEST(InstallationCheck, ALibraryOfAnotherFormatIsNamedWithItsNumber)
 	standin::addrlib::Header header;
 	header.format = 5;
 	game.write(addrlib, standin::addrlib::header_bytes(header));
-	const auto run = check(game);
+	const auto run = run_check(game);
 	EXPECT_EQ(run.exit_code, 1u) << run.out;
 	EXPECT_NE(run.out.find("[FAIL] Address library: " + addrlib
 				  + " has format 5: its IDs are not the ones this plug-in uses\n"
@@ -208,4 +229,116 @@ TEST(InstallationCheck, ALibraryOfAnotherFormatIsNamedWithItsNumber)
 					"[OK]   Settings: "),
 		std::string::npos)
 		<< run.out;
+}
+
+TEST(InstallationCheck, OutsideAGameFolderSaysWhereItLookedAndHowToRunIt)
+{
+	namespace fs = std::filesystem;
+	struct Case
+	{
+		const char* name;
+		// Below the test's folder: where the check sits, and where it is started from.
+		std::string check_in;
+		std::string run_from;
+	};
+	const Case cases[] = {
+		// A mod manager keeps the archive's Data folder as a mod folder of its own.
+		{ .name = "double-clicked in a mod manager's mod folder",
+			.check_in = "mods\\Orvelline\\SFSE\\Plugins",
+			.run_from = "mods\\Orvelline\\SFSE\\Plugins" },
+		{ .name = "started from an empty folder", .check_in = "Downloads\\Orvelline", .run_from = "empty" },
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		const e2e::GameFolder folder(std::string("check_no_game_") + std::to_string(&c - cases));
+		const auto check_in = folder.root() / c.check_in;
+		fs::create_directories(check_in);
+		fs::create_directories(folder.root() / c.run_from);
+		fs::copy_file(e2e::bin_folder() / "orvelline-check.exe", check_in / "orvelline-check.exe");
+
+		auto run = folder.run({}, (check_in / "orvelline-check.exe").string(), c.run_from);
+		std::erase(run.out, '\r');
+		EXPECT_EQ(run.exit_code, 1u);
+		EXPECT_EQ(run.out,
+			"[FAIL] Game: no Starfield.exe where the check looked:\n       " + (folder.root() / c.run_from).string()
+				+ " (the folder the check runs from)\n       "
+				+ check_in.parent_path().parent_path().parent_path().string()
+				+ " (three folders above the check's folder)\n"
+				  "       Fix: run the check from the game folder, the one that holds Starfield.exe; with a mod "
+				  "manager, add it to the manager as an executable that starts in the game folder\n"
+				  "Nothing else was checked: the check needs the game folder.\n");
+	}
+}
+
+TEST(InstallationCheck, WarnsOfWhatNeedNotStopThePlugInWithoutFailing)
+{
+	namespace fs = std::filesystem;
+	// Where some guides send players; emptied after each case so that no other run finds
+	// anything there.
+	const auto documents_data = e2e::game_documents_folder() / "Data";
+	const auto documents_plugins = documents_data / "SFSE" / "Plugins";
+	struct Cleanup
+	{
+		fs::path folder;
+		~Cleanup() { fs::remove_all(folder); }
+	};
+	const auto stray = [&](const char* file) {
+		return [&, file](const e2e::GameFolder&) {
+			fs::create_directories(documents_plugins);
+			std::ofstream(documents_plugins / file) << "stray";
+		};
+	};
+	struct Case
+	{
+		const char* name;
+		Change setup;
+		std::string lines;
+	};
+	const Case cases[] = {
+		{ .name = "the plug-in in the Documents Data folder",
+			.setup = stray("Orvelline.dll"),
+			.lines = "[OK]   Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll\n[WARN] Plug-in: "
+				+ (documents_plugins / "Orvelline.dll").string()
+				+ " is never loaded from there\n"
+				  "       Fix: delete it there; the plug-in belongs in Data\\SFSE\\Plugins in the game folder\n" },
+		{ .name = "settings in the Documents Data folder",
+			.setup = stray("Orvelline.ini"),
+			.lines = "[WARN] Settings: " + (documents_plugins / "Orvelline.ini").string()
+				+ " is never read\n"
+				  "       Fix: delete it there and make your edits in the settings file named below\n" },
+		// The Store's community builds of the script extender need not start through the loader.
+		{ .name = "the Microsoft Store without the loader",
+			.setup =
+				[](const e2e::GameFolder& g) {
+					fs::remove(g.root() / "steam_api64.dll");
+					fs::remove(g.root() / "sfse_loader.exe");
+					fs::copy_file(g.root() / addrlib, g.root() / "Data\\SFSE\\Plugins\\versionlib-1-10-32-0-1.bin");
+				},
+			.lines = "[OK]   Platform: Microsoft Store (no steam_api64.dll beside the game)\n"
+					 "[WARN] Script extender: no sfse_loader.exe in the game folder\n"
+					 "       Fix: install the script extender into the game folder and start the game through "
+					 "sfse_loader.exe\n" },
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		const Cleanup cleanup{ documents_data };
+		expect_check(std::string("check_warn_") + std::to_string(&c - cases), c.setup, c.lines, true);
+	}
+}
+
+TEST(InstallationCheck, WaitsForEnterOnlyWhenItsConsoleClosesWithIt)
+{
+	struct Case
+	{
+		const char* name;
+		unsigned long processes_on_console;
+		bool waits;
+	};
+	const Case cases[] = {
+		{ .name = "double-clicked, or started by a mod manager", .processes_on_console = 1, .waits = true },
+		{ .name = "in a command prompt, beside the shell", .processes_on_console = 2, .waits = false },
+		{ .name = "no console: output to a pipe or a file", .processes_on_console = 0, .waits = false },
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(check::waits_for_enter(c.processes_on_console), c.waits) << c.name;
 }

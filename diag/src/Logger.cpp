@@ -1,9 +1,9 @@
 #include "DKUtil/Logger.h"
+#include "diag/documents.h"
 
 #include <spdlog/sinks/basic_file_sink.h>
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <filesystem>
 #include <memory>
@@ -12,21 +12,6 @@
 
 namespace
 {
-	struct co_task_deleter
-	{
-		void operator()(wchar_t* p) const noexcept { ::CoTaskMemFree(p); }
-	};
-
-	std::filesystem::path documents_folder()
-	{
-		wchar_t* raw = nullptr;
-		const HRESULT hr = ::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &raw);
-		const std::unique_ptr<wchar_t, co_task_deleter> owned(raw);
-		if (FAILED(hr) || !raw)
-			return {};
-		return raw;
-	}
-
 	// The file sink takes a narrow path in the active code page; a Documents path that the code
 	// page cannot represent would name another file, so it is refused instead.
 	std::string to_active_code_page(const std::wstring& wide)
@@ -52,7 +37,7 @@ namespace DKUtil::Logger
 	void Init(std::string_view name, std::string_view version) noexcept
 	{
 		try {
-			auto path = documents_folder() / "My Games\\Starfield\\SFSE\\Logs" / std::filesystem::path(name);
+			auto path = diag::game_documents_folder() / "SFSE" / "Logs" / std::filesystem::path(name);
 			path += ".log";
 
 			auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(to_active_code_page(path.wstring()), true);

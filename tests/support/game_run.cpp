@@ -71,15 +71,17 @@ namespace e2e
 		return std::filesystem::path(path).parent_path();
 	}
 
-	std::filesystem::path log_path()
+	std::filesystem::path game_documents_folder()
 	{
 		wchar_t* raw = nullptr;
 		std::filesystem::path docs;
 		if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &raw)))
 			docs = raw;
 		::CoTaskMemFree(raw);
-		return docs / "My Games" / "Starfield" / "SFSE" / "Logs" / "Orvelline.log";
+		return docs / "My Games" / "Starfield";
 	}
+
+	std::filesystem::path log_path() { return game_documents_folder() / "SFSE" / "Logs" / "Orvelline.log"; }
 
 	std::string read_file(const std::filesystem::path& path)
 	{
@@ -125,7 +127,8 @@ namespace e2e
 
 	std::string GameFolder::read(const std::filesystem::path& relative) const { return read_file(_root / relative); }
 
-	GameRun GameFolder::run(const std::vector<std::string>& args, const std::string& exe) const
+	GameRun GameFolder::run(
+		const std::vector<std::string>& args, const std::string& exe, const std::filesystem::path& from) const
 	{
 		const auto exe_path = bin_folder() / exe;
 		std::wstring command = L"\"" + exe_path.wstring() + L"\"";
@@ -147,7 +150,7 @@ namespace e2e
 		startup.hStdOutput = out_write;
 		startup.hStdError = err_write;
 		PROCESS_INFORMATION info{};
-		const auto cwd = _root.wstring();
+		const auto cwd = (from.empty() ? _root : _root / from).wstring();
 		if (!::CreateProcessW(
 				exe_path.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(), &startup, &info))
 			throw std::runtime_error("CreateProcess failed for " + exe_path.string());

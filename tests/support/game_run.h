@@ -36,8 +36,10 @@ namespace e2e
 		void write(const std::filesystem::path& relative, std::string_view bytes) const;
 		[[nodiscard]] std::string read(const std::filesystem::path& relative) const;
 
-		// Runs bin\<exe> with the folder as working directory.
-		GameRun run(const std::vector<std::string>& args, const std::string& exe = "standin-game.exe") const;
+		// Runs bin\<exe>, or exe itself when it is an absolute path, with the folder (or its
+		// subfolder from) as working directory.
+		GameRun run(const std::vector<std::string>& args, const std::string& exe = "standin-game.exe",
+			const std::filesystem::path& from = {}) const;
 
 	private:
 		std::filesystem::path _root;
@@ -45,6 +47,8 @@ namespace e2e
 
 	// The folder of the test executables, Orvelline.dll and the stand-in game.
 	std::filesystem::path bin_folder();
+	// The prefix's Documents\My Games\Starfield.
+	std::filesystem::path game_documents_folder();
 	// Where the plug-in writes its log: below the prefix's Documents folder.
 	std::filesystem::path log_path();
 	std::string read_file(const std::filesystem::path& path);
