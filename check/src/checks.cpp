@@ -1,12 +1,13 @@
 #include "checks.h"
 
 #include "DKUtil/Config.h"
-#include "REL/ID.h"
+#include "REL/database.h"
 #include "REL/Module.h"
 #include "orvelline_version.h"
 #include "plugin/hooks.h"
 #include "plugin/settings.h"
 #include "report_recorder.h"
+#include "win/win.h"
 
 #include <fmt/format.h>
 
@@ -27,11 +28,8 @@ namespace check
 		Boolean* const plugin_settings[]
 			= { &settings::no_fast_travel_in_interiors, &settings::no_fast_travel_outside_ship };
 
-		std::string utf8(const fs::path& path)
-		{
-			const auto text = path.u8string();
-			return { text.begin(), text.end() };
-		}
+		// The printed lines are UTF-8; a name that does not convert still shows, marked.
+		std::string utf8(const fs::path& path) { return win::to_utf8(path.native()); }
 
 		bool present(const fs::path& path)
 		{

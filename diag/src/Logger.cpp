@@ -1,5 +1,7 @@
 #include "DKUtil/Logger.h"
 
+#include "win/win.h"
+
 #include <spdlog/sinks/basic_file_sink.h>
 
 #include <windows.h>
@@ -7,43 +9,18 @@
 
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace
 {
-	struct co_task_deleter
-	{
-		void operator()(wchar_t* p) const noexcept { ::CoTaskMemFree(p); }
-	};
-
 	std::filesystem::path documents_folder()
 	{
 		wchar_t* raw = nullptr;
 		const HRESULT hr = ::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &raw);
-		const std::unique_ptr<wchar_t, co_task_deleter> owned(raw);
+		const win::unique_co_task_text owned(raw);
 		if (FAILED(hr) || !raw)
 			return {};
 		return raw;
-	}
-
-	// The file sink takes a narrow path in the active code page; a Documents path that the code
-	// page cannot represent would name another file, so it is refused instead.
-	std::string to_active_code_page(const std::wstring& wide)
-	{
-		if (wide.empty())
-			return {};
-		const int size = static_cast<int>(wide.size());
-		BOOL lossy = FALSE;
-		const int count
-			= ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, nullptr, &lossy);
-		std::string narrow(static_cast<std::size_t>(count), '\0');
-		if (count == 0 || lossy
-			|| ::WideCharToMultiByte(
-				   CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, narrow.data(), count, nullptr, nullptr)
-				== 0)
-			throw std::runtime_error("the log path cannot be represented in the active code page");
-		return narrow;
 	}
 }
 
@@ -55,7 +32,7 @@ namespace DKUtil::Logger
 			auto path = documents_folder() / "My Games\\Starfield\\SFSE\\Logs" / std::filesystem::path(name);
 			path += ".log";
 
-			auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(to_active_code_page(path.wstring()), true);
+			auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.wstring(), true);
 			sink->set_pattern("[%D %T][%l](%s:%#) %v");
 			auto log = std::make_shared<spdlog::logger>("global log", std::move(sink));
 			log->set_level(spdlog::level::info);

@@ -1,7 +1,7 @@
 // Header and record decoding from a stream, with the reports recording instead of ending the
 // process.
 
-#include "REL/ID.h"
+#include "REL/database.h"
 
 #include "report_recorder.h"
 #include "writer.h"

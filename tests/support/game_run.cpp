@@ -1,5 +1,7 @@
 #include "game_run.h"
 
+#include "win/win.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
@@ -12,20 +14,6 @@ namespace e2e
 {
 	namespace
 	{
-		struct Handle
-		{
-			HANDLE h = nullptr;
-			Handle() = default;
-			explicit Handle(HANDLE value) : h(value) { }
-			Handle(const Handle&) = delete;
-			Handle& operator=(const Handle&) = delete;
-			~Handle()
-			{
-				if (h && h != INVALID_HANDLE_VALUE)
-					::CloseHandle(h);
-			}
-		};
-
 		std::wstring quote(const std::string& arg)
 		{
 			std::wstring out = L"\"";
@@ -74,10 +62,11 @@ namespace e2e
 	std::filesystem::path log_path()
 	{
 		wchar_t* raw = nullptr;
+		const HRESULT hr = ::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &raw);
+		const win::unique_co_task_text owned(raw);
 		std::filesystem::path docs;
-		if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &raw)))
+		if (SUCCEEDED(hr) && raw)
 			docs = raw;
-		::CoTaskMemFree(raw);
 		return docs / "My Games" / "Starfield" / "SFSE" / "Logs" / "Orvelline.log";
 	}
 
@@ -136,7 +125,8 @@ namespace e2e
 		HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
 		if (!::CreatePipe(&out_read, &out_write, &inherit, 0) || !::CreatePipe(&err_read, &err_write, &inherit, 0))
 			throw std::runtime_error("CreatePipe failed");
-		Handle out_r(out_read), out_w(out_write), err_r(err_read), err_w(err_write);
+		const win::unique_handle out_r(out_read), err_r(err_read);
+		win::unique_handle out_w(out_write), err_w(err_write);
 		::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
 		::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
 
@@ -151,11 +141,10 @@ namespace e2e
 		if (!::CreateProcessW(
 				exe_path.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(), &startup, &info))
 			throw std::runtime_error("CreateProcess failed for " + exe_path.string());
-		Handle process(info.hProcess), thread(info.hThread);
-		::CloseHandle(out_w.h);
-		out_w.h = nullptr;
-		::CloseHandle(err_w.h);
-		err_w.h = nullptr;
+		const win::unique_handle process(info.hProcess), thread(info.hThread);
+		// Only the child holds the writing ends now, so the reads end when it does.
+		out_w.reset();
+		err_w.reset();
 
 		GameRun result;
 		std::thread out_reader(drain, out_read, std::ref(result.out));
