@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,8 @@ namespace
 				  "                       (the host's own block is taken first)\n"
 				  "  --far-block          the trampoline interface hands out a block beyond 2 GiB of the game's code\n"
 				  "  --answer yes|no|fail answer for the next message box (repeatable; default: the box fails)\n"
-				  "  --send T             send a message of type T after loading (repeatable)");
+				  "  --send T             send a message of type T after loading (repeatable)\n"
+				  "  --send-null          send a null message pointer in that order (repeatable)");
 		standin::world_usage();
 		standin::addrlib_usage();
 	}
@@ -134,7 +136,7 @@ int main(int argc, char** argv)
 	bool steam = true;
 	bool null_load = false;
 	int loads = 1;
-	std::vector<std::uint32_t> messages;
+	std::vector<std::optional<std::uint32_t>> messages;  // nothing: a null message
 
 	for (int i = 1; i < argc; ++i) {
 		const std::string arg = argv[i];
@@ -179,6 +181,8 @@ int main(int argc, char** argv)
 			box_answers.push_back(a == "yes" ? IDYES : a == "no" ? IDNO : 0);
 		} else if (arg == "--send") {
 			messages.push_back(static_cast<std::uint32_t>(std::strtoul(value().c_str(), nullptr, 0)));
+		} else if (arg == "--send-null") {
+			messages.push_back(std::nullopt);
 		} else if (standin::world_option(arg, value) || standin::addrlib_option(arg, value)) {
 		} else {
 			std::fprintf(stderr, "unknown option %s\n", arg.c_str());
@@ -224,7 +228,7 @@ int main(int argc, char** argv)
 
 	standin::world_loaded();
 	for (const auto type : messages)
-		standin::host_send(type);
+		type ? standin::host_send(*type) : standin::host_send_null();
 	standin::world_run();
 	std::printf("game: done\n");
 	return 0;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -134,5 +135,53 @@ TEST(Settings, AFileThatCannotBeReadOrWrittenIsReportedAndLoadingGoesOn)
 		EXPECT_FALSE(std::filesystem::exists(game.root() / "Data"));
 		run = game.run({ "--dll", "Orvelline.dll", "--addrlib", "none", "--answer", "yes" });
 		EXPECT_EQ(run.exit_code, exit_code_user_exit) << run.out;
+	}
+}
+
+TEST(Settings, AUnicodeFileFromNotepadIsReadAndLeftAsItIs)
+{
+	// UTF-16 of a text, little or big endian, after its byte-order mark.
+	const auto utf16 = [](const std::u16string& text, bool big_endian) {
+		std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+		for (const char16_t c : text) {
+			const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+			bytes += big_endian ? std::string{ high, low } : std::string{ low, high };
+		}
+		return bytes;
+	};
+	const std::u16string text = u"; Réglages, Настройки\r\n[General]\r\nbNoFastTravelInInteriors = "
+								u"true\r\nbNoFastTravelOutsideShip = false\r\n";
+	const std::vector<std::string> args = { "--send", "0", "--check", "2:true:present:ashore:interior" };
+	const std::string restricted
+		= "check 2:true:present:ashore:interior -> false (check 1 called 0, check 2 called 1, ship queries 1, "
+		  "player read yes, arguments ok)";
+	const std::string unrestricted
+		= "check 2:true:present:ashore:interior -> true (check 1 called 0, check 2 called 1, ship queries 0, "
+		  "player read yes, arguments ok)";
+	const e2e::GameFolder game("config_utf16");
+	for (const bool big_endian : { false, true }) {
+		const auto bytes = utf16(text, big_endian);
+		game.write(game.ini_path(), bytes);
+		const auto run = game.run(args);
+		EXPECT_EQ(run.exit_code, 0u) << big_endian << "\n" << run.out;
+		EXPECT_TRUE(run.lines_starting("box ").empty()) << big_endian << "\n" << run.out;
+		EXPECT_TRUE(run.has_line(restricted)) << big_endian << "\n" << run.out;
+		EXPECT_EQ(game.read(game.ini_path()), bytes) << big_endian;
+	}
+
+	// After the mark, a lone surrogate or half a character: the load fails and says why.
+	for (const std::string broken :
+		{ utf16(u"[General]\r\nbNoFastTravelInInteriors = true\xD800\r\n", false), utf16(u"[General]", true) + "x" }) {
+		game.write(game.ini_path(), broken);
+		auto with_answer = args;
+		with_answer.insert(with_answer.begin(), { "--answer", "no" });
+		const auto run = game.run(with_answer);
+		EXPECT_EQ(run.exit_code, 0u) << run.out;
+		expect_one_report(run,
+			"DKU_C: Parser#0: Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\nThe file is not valid UTF-16 "
+			"after its byte-order mark",
+			"broken UTF-16");
+		EXPECT_TRUE(run.has_line(unrestricted)) << "the settings keep their defaults\n" << run.out;
+		EXPECT_EQ(game.read(game.ini_path()), broken);
 	}
 }

@@ -97,7 +97,7 @@ namespace e2e
 		return lines;
 	}
 
-	GameFolder::GameFolder(const std::string& name) : _root(bin_folder().parent_path() / "e2e-work" / name)
+	GameFolder::GameFolder(const std::filesystem::path& name) : _root(bin_folder().parent_path() / "e2e-work" / name)
 	{
 		std::filesystem::remove_all(_root);
 		std::filesystem::create_directories(plugins());
@@ -116,7 +116,20 @@ namespace e2e
 
 	GameRun GameFolder::run(const std::vector<std::string>& args, const std::string& exe) const
 	{
-		const auto exe_path = bin_folder() / exe;
+		return run_program(bin_folder() / exe, args);
+	}
+
+	GameRun GameFolder::run_installed(const std::vector<std::string>& args) const
+	{
+		// CopyFileW: libstdc++'s copy_file refuses to overwrite on Windows.
+		for (const wchar_t* file : { L"standin-game.exe", L"steam_api64.dll" })
+			if (!::CopyFileW((bin_folder() / file).c_str(), (_root / file).c_str(), FALSE))
+				throw std::runtime_error("cannot copy the stand-in game into its folder");
+		return run_program(_root / "standin-game.exe", args);
+	}
+
+	GameRun GameFolder::run_program(const std::filesystem::path& exe_path, const std::vector<std::string>& args) const
+	{
 		std::wstring command = L"\"" + exe_path.wstring() + L"\"";
 		for (const auto& arg : args)
 			command += L" " + quote(arg);
@@ -140,7 +153,7 @@ namespace e2e
 		const auto cwd = _root.wstring();
 		if (!::CreateProcessW(
 				exe_path.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(), &startup, &info))
-			throw std::runtime_error("CreateProcess failed for " + exe_path.string());
+			throw std::runtime_error("CreateProcess failed for " + win::to_utf8(exe_path.native()));
 		const win::unique_handle process(info.hProcess), thread(info.hThread);
 		// Only the child holds the writing ends now, so the reads end when it does.
 		out_w.reset();

@@ -12,6 +12,7 @@ namespace win
 		void unmap_view(void* view) noexcept { ::UnmapViewOfFile(view); }
 		void free_virtual(void* block) noexcept { ::VirtualFree(block, 0, MEM_RELEASE); }
 		void free_co_task(void* memory) noexcept { ::CoTaskMemFree(memory); }
+		void close_reg_key(void* key) noexcept { ::RegCloseKey(static_cast<HKEY>(key)); }
 	}
 
 	namespace

@@ -52,6 +52,7 @@ namespace win
 		void unmap_view(void* view) noexcept;
 		void free_virtual(void* block) noexcept;
 		void free_co_task(void* memory) noexcept;
+		void close_reg_key(void* key) noexcept;
 
 		template <class T, void (*Close)(void*) noexcept> struct null_none
 		{
@@ -78,6 +79,9 @@ namespace win
 	using unique_virtual = unique_resource<detail::null_none<void*, detail::free_virtual>>;
 	// A text the shell allocated with CoTaskMemAlloc, such as a known folder's path.
 	using unique_co_task_text = unique_resource<detail::null_none<wchar_t*, detail::free_co_task>>;
+
+	// An open registry key (HKEY).
+	using unique_reg_key = unique_resource<detail::null_none<void*, detail::close_reg_key>>;
 
 	// The code pages the plug-in converts with.
 	inline constexpr unsigned utf8 = 65001;
