@@ -5,6 +5,7 @@
 
 #include "REL/Module.h"
 #include "addrlib_messages.h"
+#include "box_line.h"
 #include "game_run.h"
 #include "writer.h"
 
@@ -100,13 +101,6 @@ namespace
 		return all;
 	}
 
-	std::string escape(std::string text)
-	{
-		for (std::size_t i = 0; (i = text.find('\n', i)) != std::string::npos;)
-			text.replace(i, 1, "\\n");
-		return text;
-	}
-
 	// Exit code 1, one box "<source>(<line>): <message>" captioned with the reporting module's
 	// file name, and the message whole in a critical log line.
 	void expect_fatal(
@@ -122,7 +116,7 @@ namespace
 		ASSERT_NE(colon, std::string::npos) << row << "\n" << body;
 		EXPECT_TRUE(std::regex_match(body.substr(0, colon + 1), std::regex(R"(REL/\w+\.cpp\(\d+\))"))) << row << "\n"
 																									   << body;
-		EXPECT_EQ(body.substr(colon + 3), escape(message)) << row;
+		EXPECT_EQ(body.substr(colon + 3), standin::box_escape(message) + " answer=0") << row;
 		// Before the log file exists the entry goes to the console: "[critical] [<file>:<line>] <message>".
 		bool logged = false;
 		for (auto at = run.out.find("[critical] ["); at != std::string::npos && !logged;

@@ -5,6 +5,7 @@
 
 #include "REL/ID.h"
 #include "REL/Module.h"
+#include "box_line.h"
 #include "iat.h"
 
 #include <windows.h>
@@ -34,17 +35,9 @@ namespace
 		return out;
 	}
 
-	std::string escape(std::string text)
-	{
-		for (std::size_t i = 0; (i = text.find('\n', i)) != std::string::npos;)
-			text.replace(i, 1, "\\n");
-		return text;
-	}
-
 	int WINAPI box_w(HWND, LPCWSTR text, LPCWSTR caption, UINT style)
 	{
-		std::printf("box W style=0x%X caption=%s text=%s\n", style, caption ? utf8(caption).c_str() : "(null)",
-			escape(utf8(text)).c_str());
+		standin::print_box('W', style, caption, text, 0);
 		return 0;
 	}
 

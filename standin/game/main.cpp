@@ -3,6 +3,7 @@
 // directory, reads the version record and calls the load entry as the real host does, then
 // sends the messages a test asks for. Everything it sees is printed on standard output.
 
+#include "box_line.h"
 #include "host.h"
 #include "iat.h"
 #include "addrlib_setup.h"
@@ -24,33 +25,6 @@ namespace
 {
 	std::deque<int> box_answers;  // answers for the plug-in's message boxes, in order
 
-	std::string escape(std::string_view text)
-	{
-		std::string out;
-		for (const char c : text) {
-			if (c == '\n')
-				out += "\\n";
-			else if (c == '\r')
-				out += "\\r";
-			else if (c == '\\')
-				out += "\\\\";
-			else
-				out += c;
-		}
-		return out;
-	}
-
-	std::string narrow(const wchar_t* text)
-	{
-		if (!text)
-			return "(null)";
-		const int count = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-		std::string out(count > 0 ? count - 1 : 0, '\0');
-		if (count > 0)
-			::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), count, nullptr, nullptr);
-		return out;
-	}
-
 	// Without a display a real box fails at once and returns 0; a test may script Yes or No.
 	int next_answer()
 	{
@@ -61,27 +35,17 @@ namespace
 		return answer;
 	}
 
-	// In one write: printf on the unbuffered stdout goes out a few bytes at a time, and a
-	// megabyte-long box text would take minutes through a pipe.
-	void print_box(char kind, UINT style, const std::string& caption, const std::string& text, int answer)
-	{
-		char head[64];
-		std::snprintf(head, sizeof head, "box %c style=0x%X caption=", kind, style);
-		const std::string line = head + caption + " text=" + text + " answer=" + std::to_string(answer) + "\n";
-		std::fwrite(line.data(), 1, line.size(), stdout);
-	}
-
 	int WINAPI box_w(HWND, LPCWSTR text, LPCWSTR caption, UINT style)
 	{
 		const int answer = next_answer();
-		print_box('W', style, caption ? escape(narrow(caption)) : "(null)", escape(narrow(text)), answer);
+		standin::print_box('W', style, caption, text, answer);
 		return answer;
 	}
 
 	int WINAPI box_a(HWND, LPCSTR text, LPCSTR caption, UINT style)
 	{
 		const int answer = next_answer();
-		print_box('A', style, caption ? escape(caption) : "(null)", text ? escape(text) : "(null)", answer);
+		standin::print_box('A', style, caption, text, answer);
 		return answer;
 	}
 

@@ -1,6 +1,7 @@
 // Orvelline.ini through the real DLL: the default file on a fresh start, a present file left
 // as the user wrote it, and the reports for values and files that cannot be used.
 
+#include "box_line.h"
 #include "game_run.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,6 @@ namespace
 		= "[General]\r\nbNoFastTravelInInteriors = false\r\nbNoFastTravelOutsideShip = false\r\n";
 	constexpr std::uint32_t exit_code_user_exit = 0x4641494C;
 
-	// As the stand-in game prints box texts: backslashes doubled, line feeds as \n.
-	std::string escape(const std::string& text)
-	{
-		std::string out;
-		for (const char c : text)
-			out += c == '\\' ? "\\\\" : c == '\n' ? "\\n" : std::string(1, c);
-		return out;
-	}
-
 	// The one warning box a report shows: its style, caption and the detail in its body.
 	void expect_one_report(const e2e::GameRun& run, const std::string& detail, const std::string& row)
 	{
@@ -32,8 +24,8 @@ namespace
 		EXPECT_TRUE(boxes[0].starts_with("box A style=0x34 caption=Orvelline text=Error occurred at code ->"))
 			<< row << "\n"
 			<< boxes[0];
-		EXPECT_NE(
-			boxes[0].find("\\n\\nDetail ->\\n" + escape(detail) + "\\n\\nContinuing may result"), std::string::npos)
+		EXPECT_NE(boxes[0].find("\\n\\nDetail ->\\n" + standin::box_escape(detail) + "\\n\\nContinuing may result"),
+			std::string::npos)
 			<< row << "\n"
 			<< boxes[0];
 		// Logged first, in the log file, which exists by the time settings load.
@@ -115,8 +107,8 @@ TEST(Settings, AFileThatCannotBeReadOrWrittenIsReportedAndLoadingGoesOn)
 		EXPECT_TRUE(run.has_line("load true")) << run.out;
 		const auto boxes = run.lines_starting("box ");
 		ASSERT_EQ(boxes.size(), 1u) << run.out;
-		EXPECT_NE(boxes[0].find(
-					  escape("Detail ->\nDKU_C: Parser#0: Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\n")),
+		EXPECT_NE(boxes[0].find(standin::box_escape(
+					  "Detail ->\nDKU_C: Parser#0: Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\n")),
 			std::string::npos)
 			<< boxes[0];
 		EXPECT_TRUE(std::filesystem::is_directory(game.ini_path()));

@@ -2,6 +2,7 @@
 // fast-travel answers under the settings of real INI files, and the faults at installation.
 
 #include "addrlib_messages.h"
+#include "box_line.h"
 #include "game_run.h"
 
 #include <gtest/gtest.h>
@@ -57,15 +58,6 @@ namespace
 		return a;
 	}
 
-	// The stand-in writes a box's text with "\n" and "\\" escaped.
-	std::string escaped(const std::string& text)
-	{
-		std::string out;
-		for (const char c : text)
-			out += c == '\n' ? std::string("\\n") : c == '\\' ? std::string("\\\\") : std::string(1, c);
-		return out;
-	}
-
 	std::string regex_quote(const std::string& text)
 	{
 		return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
@@ -79,8 +71,9 @@ namespace
 		const auto boxes = run.lines_starting("box ");
 		ASSERT_EQ(boxes.size(), 1u) << name << "\n" << run.out;
 		const std::regex box("box W style=0x0 caption=Orvelline\\.dll text=" + regex_quote(source) + R"(\(\d+\): )"
-			+ regex_quote(escaped(message)) + " answer=0");
-		EXPECT_TRUE(std::regex_match(boxes[0], box)) << name << "\n" << boxes[0] << "\nwanted: " << escaped(message);
+			+ regex_quote(standin::box_escape(message)) + " answer=0");
+		EXPECT_TRUE(std::regex_match(boxes[0], box)) << name << "\n"
+													 << boxes[0] << "\nwanted: " << standin::box_escape(message);
 	}
 
 	std::string stub_hex(const std::string& destination_hex) { return "FF 25 00 00 00 00 " + destination_hex; }
