@@ -27,8 +27,8 @@ namespace standin
 	{
 		char head[64];
 		std::snprintf(head, sizeof head, "box %c style=0x%X caption=", kind, style);
-		const std::string line = head + (caption ? box_escape(caption) : "(null)") + " text="
-			+ (text ? box_escape(text) : "(null)") + " answer=" + std::to_string(answer) + "\n";
+		const std::string line = head + (caption ? box_escape(caption) : "(null)")
+			+ " text=" + (text ? box_escape(text) : "(null)") + " answer=" + std::to_string(answer) + "\n";
 		std::fwrite(line.data(), 1, line.size(), stdout);
 	}
 
