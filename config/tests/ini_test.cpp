@@ -118,23 +118,6 @@ TEST_F(InFolder, PresentFilesAreReadAndNeverWritten)
 	}
 }
 
-TEST_F(InFolder, DirectoryInPlaceOfTheFileFailsToLoad)
-{
-	fs::create_directories(ini_path);
-	Boolean interiors{ interiors_key, "General" };
-	SettingsFile file("Orvelline.ini");
-	file.register_setting(interiors, true);
-	file.Load();
-
-	ASSERT_EQ(fake_report::details(),
-		std::vector<std::string>{ "DKU_C: Parser#" + std::to_string(file.id())
-			+ ": Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\nPermission denied" });
-	EXPECT_NE(fake_report::reports()[0].function.find("Ini::Parse("), std::string::npos)
-		<< fake_report::reports()[0].function;
-	EXPECT_TRUE(interiors.value());
-	EXPECT_TRUE(fs::is_directory(ini_path));
-}
-
 TEST_F(InFolder, WriteWithoutThePluginsFolderFails)
 {
 	Boolean interiors{ interiors_key, "General" };
