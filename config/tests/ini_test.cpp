@@ -96,12 +96,27 @@ TEST_F(InFolder, PresentFilesAreReadAndNeverWritten)
 		const char* bad_value;  // null: no report
 	};
 	const Case cases[] = {
-		{ "empty file", "", false, false, nullptr },
-		{ "one key, the other left out", "[General]\r\nbNoFastTravelOutsideShip = true\r\n", false, true, nullptr },
-		{ "byte-order mark and LF ends", "\xEF\xBB\xBF[General]\nbNoFastTravelInInteriors = true\n", true, false,
-			nullptr },
-		{ "bad value", "[General]\r\nbNoFastTravelInInteriors = yes\r\n", false, false, "yes" },
-		{ "the default file", std::string(default_file), false, false, nullptr },
+		{ .name = "empty file", .bytes = "", .interiors = false, .outside = false, .bad_value = nullptr },
+		{ .name = "one key, the other left out",
+			.bytes = "[General]\r\nbNoFastTravelOutsideShip = true\r\n",
+			.interiors = false,
+			.outside = true,
+			.bad_value = nullptr },
+		{ .name = "byte-order mark and LF ends",
+			.bytes = "\xEF\xBB\xBF[General]\nbNoFastTravelInInteriors = true\n",
+			.interiors = true,
+			.outside = false,
+			.bad_value = nullptr },
+		{ .name = "bad value",
+			.bytes = "[General]\r\nbNoFastTravelInInteriors = yes\r\n",
+			.interiors = false,
+			.outside = false,
+			.bad_value = "yes" },
+		{ .name = "the default file",
+			.bytes = std::string(default_file),
+			.interiors = false,
+			.outside = false,
+			.bad_value = nullptr },
 	};
 	for (const auto& c : cases) {
 		fake_report::reports().clear();
