@@ -119,26 +119,14 @@ TEST(Trampoline, BranchBeforeAnyBlockIsFatal)
 
 namespace
 {
-	// A committed read-write span at a chosen address, freed at the end of the test.
-	class CommittedAt
+	// A committed span of 128 KiB at the 64 KiB boundary at or below the address, or nothing;
+	// freed at the end of the test.
+	win::unique_virtual committed_at(std::uint64_t address)
 	{
-	public:
-		explicit CommittedAt(std::uint64_t address)
-		{
-			const std::uint64_t base = address & ~0xFFFFull;
-			_mem = ::VirtualAlloc(
-				reinterpret_cast<void*>(base), 0x20000, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE);
-		}
-		~CommittedAt()
-		{
-			if (_mem)
-				::VirtualFree(_mem, 0, MEM_RELEASE);
-		}
-		explicit operator bool() const { return _mem != nullptr; }
-
-	private:
-		void* _mem = nullptr;
-	};
+		const std::uint64_t base = address & ~0xFFFFull;
+		return win::unique_virtual(
+			::VirtualAlloc(reinterpret_cast<void*>(base), 0x20000, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE));
+	}
 }
 
 TEST(Trampoline, SiteReachesAStubExactlyTwoGiBAway)
@@ -147,7 +135,7 @@ TEST(Trampoline, SiteReachesAStubExactlyTwoGiBAway)
 	for (std::uint64_t stub = 0x300000000; stub < 0x300000000 + 0x100000000 * 16; stub += 0x100000000) {
 		const std::uint64_t far_below = stub - 5 - 2147483647;  // displacement +2147483647
 		const std::uint64_t far_above = stub + 2147483648 - 5;  // displacement -2147483648
-		CommittedAt stub_mem(stub), below(far_below), above(far_above);
+		const auto stub_mem = committed_at(stub), below = committed_at(far_below), above = committed_at(far_above);
 		if (!stub_mem || !below || !above)
 			continue;
 
