@@ -11,16 +11,6 @@
 
 using namespace ini_fixture;
 
-namespace
-{
-	// The native build's clang records plain function names, MinGW's GCC full signatures.
-#ifdef _WIN32
-	constexpr const char* mismatch_function = "Ini::err_mismatch(";
-#else
-	constexpr const char* mismatch_function = "err_mismatch";
-#endif
-}
-
 TEST(IniParse, BoolWordsAndDocumentRules)
 {
 	struct Case
@@ -188,7 +178,7 @@ TEST(IniParse, RefusedBoolWordsKeepTheValue)
 		EXPECT_TRUE(s.outside.value()) << word;
 		ASSERT_EQ(fake_report::details(), std::vector{ mismatch("Invalid bool input", outside_key, "Boolean", word) })
 			<< word;
-		EXPECT_NE(fake_report::reports()[0].function.find(mismatch_function), std::string::npos)
+		EXPECT_NE(fake_report::reports()[0].function.find(recorded_name("err_mismatch")), std::string::npos)
 			<< fake_report::reports()[0].function;
 	}
 }

@@ -1,6 +1,7 @@
 #include "DKUtil/Config.h"
 #include "DKUtil/Impl/Config/platform.h"
 #include "fake_report.h"
+#include "folder_fixture.h"
 #include "ini_fixture.h"
 #include "../src/platform_win.h"
 
@@ -18,59 +19,7 @@ namespace fs = std::filesystem;
 using namespace DKUtil::Config;
 using namespace DKUtil::Config::detail;
 using namespace ini_fixture;
-
-namespace
-{
-	std::string read_bytes(const fs::path& path)
-	{
-		std::ifstream in(path, std::ios::binary);
-		std::ostringstream s;
-		s << in.rdbuf();
-		return s.str();
-	}
-
-	void write_bytes(const fs::path& path, std::string_view bytes)
-	{
-		fs::create_directories(path.parent_path());
-		std::ofstream out(path, std::ios::binary | std::ios::trunc);
-		out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-	}
-
-	// The plug-in's two settings in a settings file of their own, loaded as the plug-in loads it.
-	struct LoadedFile
-	{
-		Boolean interiors{ interiors_key, "General" };
-		Boolean outside{ outside_key, "General" };
-		SettingsFile file{ "Orvelline.ini" };
-
-		LoadedFile()
-		{
-			file.register_setting(interiors, false);
-			file.register_setting(outside, false);
-			file.Load();
-		}
-	};
-
-	// Each test works in an emptied folder of its own, as the game works in its folder.
-	class InFolder : public ::testing::Test
-	{
-	protected:
-		void SetUp() override
-		{
-			const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-			_home = fs::current_path();
-			const auto root = _home / "config-work" / info->name();
-			fs::remove_all(root);
-			fs::create_directories(root);
-			fs::current_path(root);
-			fake_report::reports().clear();
-		}
-		void TearDown() override { fs::current_path(_home); }
-
-	private:
-		fs::path _home;
-	};
-}
+using namespace folder_fixture;
 
 TEST_F(InFolder, FreshStartWritesTheDefaultFile)
 {

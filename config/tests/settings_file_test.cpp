@@ -5,37 +5,22 @@
 #include "DKUtil/Config.h"
 #include "DKUtil/Impl/Config/platform.h"
 #include "fake_report.h"
+#include "folder_fixture.h"
 #include "ini_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 using namespace DKUtil::Config;
 using namespace ini_fixture;
+using namespace folder_fixture;
 
 namespace
 {
-	// The native build's clang records plain function names, MinGW's GCC full signatures.
-#ifdef _WIN32
-	constexpr const char* parse_function = "Ini::Parse(";
-#else
-	constexpr const char* parse_function = "Parse";
-#endif
-
-	std::string read_bytes(const fs::path& path)
-	{
-		std::ifstream in(path, std::ios::binary);
-		std::ostringstream s;
-		s << in.rdbuf();
-		return s.str();
-	}
-
 	// The text as UTF-16 after its byte-order mark, in the byte order asked for.
 	std::string utf16(const std::u16string& text, bool big_endian)
 	{
@@ -50,71 +35,30 @@ namespace
 	// The settings file's path as the platform joins it.
 	const std::string file_path = DKUtil::Config::detail::join_path(settings_folder, "Orvelline.ini");
 
-	void write(std::string_view bytes)
+	std::string loading_failed(const LoadedFile& loaded)
 	{
-		fs::create_directories(fs::path(file_path).parent_path());
-		std::ofstream(file_path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+		return "DKU_C: Parser#" + std::to_string(loaded.file.id()) + ": Loading failed! -> " + file_path + "\n";
 	}
-
-	// The plug-in's two settings, defaults true and false, in a settings file loaded as the
-	// plug-in loads it.
-	struct LoadedFile
-	{
-		Boolean interiors{ interiors_key, "General" };
-		Boolean outside{ outside_key, "General" };
-		SettingsFile file{ "Orvelline.ini" };
-
-		LoadedFile()
-		{
-			file.register_setting(interiors, true);
-			file.register_setting(outside, false);
-			file.Load();
-		}
-		[[nodiscard]] std::string loading_failed() const
-		{
-			return "DKU_C: Parser#" + std::to_string(file.id()) + ": Loading failed! -> " + file_path + "\n";
-		}
-	};
-
-	// Each test works in an emptied folder of its own, as the game works in its folder.
-	class SettingsOnDisk : public ::testing::Test
-	{
-	protected:
-		void SetUp() override
-		{
-			const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-			_home = fs::current_path();
-			const auto root = _home / "config-work" / info->name();
-			fs::remove_all(root);
-			fs::create_directories(root);
-			fs::current_path(root);
-			fake_report::reports().clear();
-		}
-		void TearDown() override { fs::current_path(_home); }
-
-	private:
-		fs::path _home;
-	};
 }
 
-TEST_F(SettingsOnDisk, AFolderInPlaceOfTheFileFailsToLoadAndStays)
+TEST_F(InFolder, AFolderInPlaceOfTheFileFailsToLoadAndStays)
 {
 	fs::create_directories(file_path);
-	const LoadedFile loaded;
+	const LoadedFile loaded(true, false);
 
 	ASSERT_EQ(fake_report::reports().size(), 1u);
 	const auto& report = fake_report::reports()[0];
 #ifdef _WIN32
-	EXPECT_EQ(report.detail, loaded.loading_failed() + "Permission denied");
+	EXPECT_EQ(report.detail, loading_failed(loaded) + "Permission denied");
 #else
-	EXPECT_TRUE(report.detail.starts_with(loaded.loading_failed())) << report.detail;
+	EXPECT_TRUE(report.detail.starts_with(loading_failed(loaded))) << report.detail;
 #endif
-	EXPECT_NE(report.function.find(parse_function), std::string::npos) << report.function;
+	EXPECT_NE(report.function.find(recorded_name("Parse")), std::string::npos) << report.function;
 	EXPECT_TRUE(loaded.interiors.value());
 	EXPECT_TRUE(fs::is_directory(file_path));
 }
 
-TEST_F(SettingsOnDisk, Utf16FilesAreReadAsTheirTextAndNeverWritten)
+TEST_F(InFolder, Utf16FilesAreReadAsTheirTextAndNeverWritten)
 {
 	const std::u16string text = u"; Réglages, Настройки, 設定 \xD83D\xDE80\r\n[General]\r\nbNoFastTravelInInteriors = "
 								u"false\r\nbNoFastTravelOutsideShip = true\r\n";
@@ -134,12 +78,12 @@ TEST_F(SettingsOnDisk, Utf16FilesAreReadAsTheirTextAndNeverWritten)
 	};
 	for (const auto& c : cases) {
 		fake_report::reports().clear();
-		write(c.bytes);
-		const LoadedFile loaded;
+		write_bytes(file_path, c.bytes);
+		const LoadedFile loaded(true, false);
 
 		std::vector<std::string> expected;
 		if (!c.valid)
-			expected.push_back(loaded.loading_failed() + "The file is not valid UTF-16 after its byte-order mark");
+			expected.push_back(loading_failed(loaded) + "The file is not valid UTF-16 after its byte-order mark");
 		EXPECT_EQ(fake_report::details(), expected) << c.name;
 		const bool read = c.valid && c.bytes.size() > 2;
 		EXPECT_EQ(loaded.interiors.value(), !read) << c.name;

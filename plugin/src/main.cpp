@@ -15,7 +15,7 @@ namespace
 {
 	constexpr const char* plugin_name = "Orvelline";
 
-	void log_escaped(std::string_view where, std::string_view what) noexcept
+	void log_exception(std::string_view where, std::string_view what) noexcept
 	{
 		try {
 			logs::error("{} failed: {}", where, what);
@@ -31,9 +31,9 @@ namespace
 			if (message->type == 0)
 				plugin::install_hooks();
 		} catch (const std::exception& e) {
-			log_escaped("The message listener", e.what());
+			log_exception("The message listener", e.what());
 		} catch (...) {
-			log_escaped("The message listener", "an unknown exception");
+			log_exception("The message listener", "an unknown exception");
 		}
 	}
 
@@ -95,9 +95,9 @@ extern "C" __declspec(dllexport) bool SFSEPlugin_Load(const SFSE::LoadInterface*
 		settings::load_settings();
 		return true;
 	} catch (const std::exception& e) {
-		log_escaped("SFSEPlugin_Load", e.what());
+		log_exception("SFSEPlugin_Load", e.what());
 	} catch (...) {
-		log_escaped("SFSEPlugin_Load", "an unknown exception");
+		log_exception("SFSEPlugin_Load", "an unknown exception");
 	}
 	return false;
 }

@@ -86,7 +86,7 @@ namespace REL
 
 	namespace
 	{
-		struct Loaded
+		struct Database
 		{
 			database::table_t _table;
 			std::int32_t _platform = -1;
@@ -95,10 +95,10 @@ namespace REL
 			std::mutex _lock;
 		};
 
-		Loaded& get()
+		Database& get()
 		{
 			// Lives until the plug-in unloads: the hooks read the table until the process ends.
-			static Loaded instance;
+			static Database instance;
 			return instance;
 		}
 	}

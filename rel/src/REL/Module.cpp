@@ -89,7 +89,8 @@ namespace REL
 
 	const Module& Module::get()
 	{
-		const auto handle = reinterpret_cast<std::uint64_t>(::GetModuleHandleW(process_path_wide().c_str()));
+		const auto& path = process_path_wide();
+		const auto handle = path.empty() ? 0 : reinterpret_cast<std::uint64_t>(::GetModuleHandleW(path.c_str()));
 		const auto key = handle & ~std::uint64_t{ 3 };
 		auto& map = module_map();
 		auto it = map.find(key);
