@@ -7,7 +7,7 @@
 //       and again.
 // Run: build/mingw/wine-run build/mingw/bin/addrlib_bench.exe [records, default 1000000]
 
-#include "REL/ID.h"
+#include "REL/table.h"
 #include "writer.h"
 
 #include <windows.h>

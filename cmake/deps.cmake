@@ -12,6 +12,10 @@ endforeach()
 add_library(orv_deps INTERFACE)
 target_include_directories(orv_deps SYSTEM INTERFACE ${ORV_DEPS_INCLUDE})
 target_compile_definitions(orv_deps INTERFACE FMT_HEADER_ONLY SPDLOG_HEADER_ONLY SPDLOG_FMT_EXTERNAL)
+if(WIN32)
+  # The log file opens by its UTF-16 path: a narrow one cannot name a folder outside the code page.
+  target_compile_definitions(orv_deps INTERFACE SPDLOG_WCHAR_FILENAMES)
+endif()
 
 if(WIN32)
   # GoogleTest from Debian's sources, built with the same compiler.

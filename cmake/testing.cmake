@@ -9,6 +9,11 @@ function(orv_add_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   # A hang fails its test instead of holding up the whole run.
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+  if(NOT WIN32 AND ORV_SANITIZE)
+    # A huge allocation must fail as it does in the game, not abort the test: SimpleIni asks for
+    # the size a folder reports when one stands in place of the settings file.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=allocator_may_return_null=1")
+  endif()
   if(T_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
     add_dependencies(${name} standin-game standin-game-noversion steam_api64 Orvelline)

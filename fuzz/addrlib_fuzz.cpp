@@ -1,7 +1,7 @@
 // Feeds bytes to the address library's header and record decoding, as the plug-in reads a file.
 // Reports are expected answers to bad input: the seam turns report_fatal into an exception.
 
-#include "REL/ID.h"
+#include "REL/database.h"
 #include "report_recorder.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "checks.h"
 
 #include "DKUtil/Config.h"
-#include "REL/ID.h"
+#include "REL/database.h"
 #include "REL/Module.h"
 #include "diag/documents.h"
 #include "orvelline_version.h"
@@ -9,6 +9,7 @@
 #include "plugin/settings.h"
 #include "report_recorder.h"
 #include "sites.h"
+#include "win/win.h"
 
 #include <fmt/format.h>
 
@@ -30,11 +31,8 @@ namespace check
 		Boolean* const plugin_settings[]
 			= { &settings::no_fast_travel_in_interiors, &settings::no_fast_travel_outside_ship };
 
-		std::string utf8(const fs::path& path)
-		{
-			const auto text = path.u8string();
-			return { text.begin(), text.end() };
-		}
+		// The printed lines are UTF-8; a name that does not convert still shows, marked.
+		std::string utf8(const fs::path& path) { return win::to_utf8(path.native()); }
 
 		bool present(const fs::path& path)
 		{

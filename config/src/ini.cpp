@@ -3,14 +3,17 @@
 #define SI_IMPLEMENTATION
 #include "DKUtil/Impl/Config/ini.h"
 
+#include "DKUtil/Impl/Config/encoding.h"
 #include "DKUtil/Impl/Config/platform.h"
 #include "DKUtil/Impl/Config/values.h"
 #include "diag/report.h"
 
 #include <fmt/format.h>
 
+#include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <source_location>
 
@@ -36,6 +39,27 @@ namespace DKUtil::Config::detail
 				setting.set_collection(std::forward<Items>(items));
 			else
 				setting.set_value(std::move(items.front()));
+		}
+
+		struct file_closer
+		{
+			void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+		};
+
+		// The whole file when it starts with a UTF-16 byte-order mark, else nothing: any other
+		// file, and one that cannot be opened, goes to the document's own reader as it is.
+		std::optional<std::string> utf16_file(const std::string& path)
+		{
+			const std::unique_ptr<std::FILE, file_closer> file(std::fopen(path.c_str(), "rb"));
+			if (!file)
+				return std::nullopt;
+			std::string bytes(2, '\0');
+			if (std::fread(bytes.data(), 1, 2, file.get()) != 2 || utf16_mark(bytes) == Utf16Mark::none)
+				return std::nullopt;
+			char buffer[4096];
+			for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
+				bytes.append(buffer, got);
+			return bytes;
 		}
 
 		std::optional<std::string> value_text(const IData& setting)
@@ -90,10 +114,24 @@ namespace DKUtil::Config::detail
 			if (_document.IsEmpty())
 				_document.SetUnicode(true);  // decides only whether a later save may carry a byte-order mark
 
-			const SI_Error loaded
-				= text ? _document.LoadData(text, std::strlen(text)) : _document.LoadFile(_file_path.c_str());
+			SI_Error loaded = SI_OK;
+			std::string why;
+			if (text) {
+				loaded = _document.LoadData(text, std::strlen(text));
+			} else if (const auto bytes = utf16_file(_file_path)) {
+				// Read as its UTF-8; the file itself stays as the user saved it.
+				if (const auto utf8 = utf8_of_utf16(std::string_view(*bytes).substr(2), utf16_mark(*bytes))) {
+					loaded = _document.LoadData(utf8->data(), utf8->size());
+				} else {
+					loaded = SI_FAIL;
+					why = "The file is not valid UTF-16 after its byte-order mark";
+				}
+			} else {
+				loaded = _document.LoadFile(_file_path.c_str());
+			}
 			if (loaded < 0) {
-				const std::string why = error_text();
+				if (why.empty())
+					why = error_text();
 				report_error(fmt::format("DKU_C: Parser#{}: Loading failed! -> {}\n{}", _id, _file_path, why));
 			}
 

@@ -20,6 +20,17 @@ namespace ini_fixture
 	constexpr std::string_view default_file
 		= "[General]\r\nbNoFastTravelInInteriors = false\r\nbNoFastTravelOutsideShip = false\r\n";
 
+	// The name a report records for one of the parser's functions: MinGW's GCC records full
+	// signatures, the native build's clang plain names.
+	inline std::string recorded_name(const std::string& function)
+	{
+#ifdef _WIN32
+		return "Ini::" + function + "(";
+#else
+		return function;
+#endif
+	}
+
 	inline std::string mismatch(std::string_view reason, std::string_view key, std::string_view label,
 		std::string_view value, std::uint32_t id = 0, std::string_view file = ini_path)
 	{

@@ -1,6 +1,7 @@
 #include "DKUtil/Config.h"
 #include "DKUtil/Impl/Config/platform.h"
 #include "fake_report.h"
+#include "folder_fixture.h"
 #include "ini_fixture.h"
 #include "../src/platform_win.h"
 
@@ -18,59 +19,7 @@ namespace fs = std::filesystem;
 using namespace DKUtil::Config;
 using namespace DKUtil::Config::detail;
 using namespace ini_fixture;
-
-namespace
-{
-	std::string read_bytes(const fs::path& path)
-	{
-		std::ifstream in(path, std::ios::binary);
-		std::ostringstream s;
-		s << in.rdbuf();
-		return s.str();
-	}
-
-	void write_bytes(const fs::path& path, std::string_view bytes)
-	{
-		fs::create_directories(path.parent_path());
-		std::ofstream out(path, std::ios::binary | std::ios::trunc);
-		out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-	}
-
-	// The plug-in's two settings in a settings file of their own, loaded as the plug-in loads it.
-	struct LoadedFile
-	{
-		Boolean interiors{ interiors_key, "General" };
-		Boolean outside{ outside_key, "General" };
-		SettingsFile file{ "Orvelline.ini" };
-
-		LoadedFile()
-		{
-			file.register_setting(interiors, false);
-			file.register_setting(outside, false);
-			file.Load();
-		}
-	};
-
-	// Each test works in an emptied folder of its own, as the game works in its folder.
-	class InFolder : public ::testing::Test
-	{
-	protected:
-		void SetUp() override
-		{
-			const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-			_home = fs::current_path();
-			const auto root = _home / "config-work" / info->name();
-			fs::remove_all(root);
-			fs::create_directories(root);
-			fs::current_path(root);
-			fake_report::reports().clear();
-		}
-		void TearDown() override { fs::current_path(_home); }
-
-	private:
-		fs::path _home;
-	};
-}
+using namespace folder_fixture;
 
 TEST_F(InFolder, FreshStartWritesTheDefaultFile)
 {
@@ -96,12 +45,27 @@ TEST_F(InFolder, PresentFilesAreReadAndNeverWritten)
 		const char* bad_value;  // null: no report
 	};
 	const Case cases[] = {
-		{ "empty file", "", false, false, nullptr },
-		{ "one key, the other left out", "[General]\r\nbNoFastTravelOutsideShip = true\r\n", false, true, nullptr },
-		{ "byte-order mark and LF ends", "\xEF\xBB\xBF[General]\nbNoFastTravelInInteriors = true\n", true, false,
-			nullptr },
-		{ "bad value", "[General]\r\nbNoFastTravelInInteriors = yes\r\n", false, false, "yes" },
-		{ "the default file", std::string(default_file), false, false, nullptr },
+		{ .name = "empty file", .bytes = "", .interiors = false, .outside = false, .bad_value = nullptr },
+		{ .name = "one key, the other left out",
+			.bytes = "[General]\r\nbNoFastTravelOutsideShip = true\r\n",
+			.interiors = false,
+			.outside = true,
+			.bad_value = nullptr },
+		{ .name = "byte-order mark and LF ends",
+			.bytes = "\xEF\xBB\xBF[General]\nbNoFastTravelInInteriors = true\n",
+			.interiors = true,
+			.outside = false,
+			.bad_value = nullptr },
+		{ .name = "bad value",
+			.bytes = "[General]\r\nbNoFastTravelInInteriors = yes\r\n",
+			.interiors = false,
+			.outside = false,
+			.bad_value = "yes" },
+		{ .name = "the default file",
+			.bytes = std::string(default_file),
+			.interiors = false,
+			.outside = false,
+			.bad_value = nullptr },
 	};
 	for (const auto& c : cases) {
 		fake_report::reports().clear();
@@ -116,23 +80,6 @@ TEST_F(InFolder, PresentFilesAreReadAndNeverWritten)
 			expected.push_back(mismatch("Invalid bool input", interiors_key, "Boolean", c.bad_value, loaded.file.id()));
 		EXPECT_EQ(fake_report::details(), expected) << c.name;
 	}
-}
-
-TEST_F(InFolder, DirectoryInPlaceOfTheFileFailsToLoad)
-{
-	fs::create_directories(ini_path);
-	Boolean interiors{ interiors_key, "General" };
-	SettingsFile file("Orvelline.ini");
-	file.register_setting(interiors, true);
-	file.Load();
-
-	ASSERT_EQ(fake_report::details(),
-		std::vector<std::string>{ "DKU_C: Parser#" + std::to_string(file.id())
-			+ ": Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\nPermission denied" });
-	EXPECT_NE(fake_report::reports()[0].function.find("Ini::Parse("), std::string::npos)
-		<< fake_report::reports()[0].function;
-	EXPECT_TRUE(interiors.value());
-	EXPECT_TRUE(fs::is_directory(ini_path));
 }
 
 TEST_F(InFolder, WriteWithoutThePluginsFolderFails)

@@ -47,11 +47,17 @@ TEST(Values, ConversionFailuresCarryTheirNames)
 		std::string message;
 	};
 	const Case cases[] = {
-		{ "no number", "abc", false, "invalid stod argument" },
-		{ "double too large", "1e999", false, "stod argument out of range" },
-		{ "no integer", "x1", true, "invalid stoll argument" },
-		{ "twenty nines", "99999999999999999999", true, "stoll argument out of range" },
-		{ "below int64", "-9223372036854775809", true, "stoll argument out of range" },
+		{ .name = "no number", .text = "abc", .integer = false, .message = "invalid stod argument" },
+		{ .name = "double too large", .text = "1e999", .integer = false, .message = "stod argument out of range" },
+		{ .name = "no integer", .text = "x1", .integer = true, .message = "invalid stoll argument" },
+		{ .name = "twenty nines",
+			.text = "99999999999999999999",
+			.integer = true,
+			.message = "stoll argument out of range" },
+		{ .name = "below int64",
+			.text = "-9223372036854775809",
+			.integer = true,
+			.message = "stoll argument out of range" },
 	};
 	for (const auto& c : cases) {
 		try {

@@ -1,17 +1,9 @@
 #include "diag/documents.h"
 
+#include "win/win.h"
+
 #include <windows.h>
 #include <shlobj.h>
-
-#include <memory>
-
-namespace
-{
-	struct co_task_deleter
-	{
-		void operator()(wchar_t* p) const noexcept { ::CoTaskMemFree(p); }
-	};
-}
 
 namespace diag
 {
@@ -19,7 +11,7 @@ namespace diag
 	{
 		wchar_t* raw = nullptr;
 		const HRESULT hr = ::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &raw);
-		const std::unique_ptr<wchar_t, co_task_deleter> owned(raw);
+		const win::unique_co_task_text owned(raw);
 		const auto documents = FAILED(hr) || !raw ? std::filesystem::path() : std::filesystem::path(raw);
 		return documents / "My Games" / "Starfield";
 	}

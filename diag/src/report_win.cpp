@@ -3,6 +3,7 @@
 #include "diag/report.h"
 
 #include "DKUtil/Logger.h"
+#include "win/win.h"
 
 #include <windows.h>
 
@@ -12,36 +13,10 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;  // this module's own image, not the ga
 
 namespace
 {
-	std::wstring utf8_to_wide(std::string_view text)
-	{
-		// Invalid bytes must fail the conversion: with flags 0 the system would replace them
-		// and the box could never say the text was bad.
-		const int size = static_cast<int>(text.size());
-		const int count = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-		if (count == 0)
-			return L"<character encoding error>";
-		std::wstring wide(static_cast<std::size_t>(count), L'\0');
-		if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), count) == 0)
-			return L"<character encoding error>";
-		return wide;
-	}
-
 	std::wstring own_file_name()
 	{
-		const auto self = reinterpret_cast<HMODULE>(&__ImageBase);
-		std::wstring buffer(260, L'\0');
-		for (;;) {
-			const DWORD length = ::GetModuleFileNameW(self, buffer.data(), static_cast<DWORD>(buffer.size()));
-			if (length == 0)
-				return {};
-			if (length < buffer.size()) {
-				buffer.resize(length);
-				break;
-			}
-			buffer.resize(buffer.size() * 2);  // the name was cut
-		}
-		const auto slash = buffer.find_last_of(L"\\/");
-		return slash == std::wstring::npos ? buffer : buffer.substr(slash + 1);
+		const auto path = win::module_file_name(&__ImageBase).value_or(L"");
+		return path.substr(path.find_last_of(L"\\/") + 1);
 	}
 
 	void log_critical(std::string_view text, const std::source_location& loc)
@@ -52,7 +27,8 @@ namespace
 
 void report_fatal(std::string_view message, std::source_location loc)
 {
-	const auto body = utf8_to_wide(diag::fatal_body(loc, message));
+	// Invalid bytes must fail the conversion, or the box could never say the text was bad.
+	const auto body = win::widen(diag::fatal_body(loc, message), win::utf8).value_or(L"<character encoding error>");
 	const auto caption = own_file_name();
 	log_critical(message, loc);
 	::MessageBoxW(nullptr, body.c_str(), caption.empty() ? nullptr : caption.c_str(), MB_OK);

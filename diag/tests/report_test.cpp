@@ -3,6 +3,7 @@
 
 #include "diag/report.h"
 #include "game_run.h"
+#include "box_line.h"
 #include "iat.h"
 
 #include <gtest/gtest.h>
@@ -18,23 +19,6 @@ namespace
 {
 	std::deque<int> answers;
 
-	std::string utf8(const wchar_t* text)
-	{
-		if (!text)
-			return "(null)";
-		const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-		std::string out(n - 1, '\0');
-		::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-		return out;
-	}
-
-	std::string escape(std::string text)
-	{
-		for (std::size_t i = 0; (i = text.find('\n', i)) != std::string::npos;)
-			text.replace(i, 1, "\\n");
-		return text;
-	}
-
 	int next_answer()
 	{
 		if (answers.empty())
@@ -46,16 +30,18 @@ namespace
 
 	int WINAPI box_w(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style)
 	{
-		std::printf("box W owner=%p style=0x%X caption=%s text=%s\n", static_cast<void*>(owner), style,
-			caption ? utf8(caption).c_str() : "(null)", escape(utf8(text)).c_str());
-		return next_answer();
+		const int answer = next_answer();
+		std::printf("owner %p\n", static_cast<void*>(owner));
+		standin::print_box('W', style, caption, text, answer);
+		return answer;
 	}
 
 	int WINAPI box_a(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
 	{
-		std::printf("box A owner=%p style=0x%X caption=%s text=%s\n", static_cast<void*>(owner), style,
-			caption ? caption : "(null)", escape(text).c_str());
-		return next_answer();
+		const int answer = next_answer();
+		std::printf("owner %p\n", static_cast<void*>(owner));
+		standin::print_box('A', style, caption, text, answer);
+		return answer;
 	}
 
 	// The scenarios a child runs; each ends the process through a report or returns 0.
@@ -108,7 +94,8 @@ TEST(ReportFatal, ShowsShortPathLineAndMessageThenEndsWithOne)
 	const auto boxes = run.lines_starting("box ");
 	ASSERT_EQ(boxes.size(), 1u) << run.out;
 	// A default location carries no file: the body starts with "(0)".
-	EXPECT_EQ(boxes[0], "box W owner=0000000000000000 style=0x0 caption=diag_report_test.exe text=(0): boom");
+	EXPECT_EQ(boxes[0], "box W style=0x0 caption=diag_report_test.exe text=(0): boom answer=0");
+	EXPECT_EQ(run.lines_starting("owner "), std::vector<std::string>{ "owner 0000000000000000" }) << "no owner window";
 	EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(\[critical\].* boom\r?\n)"))) << run.out;
 }
 
@@ -120,14 +107,14 @@ TEST(ReportFatal, BodyNamesTheSourceAndSaysWhenTheMessageIsNotUtf8)
 	// No "include" or "src" component in this file's path: the box shows it whole.
 	EXPECT_TRUE(std::regex_match(good.lines_starting("box ")[0],
 		std::regex(
-			R"(box W owner=0+ style=0x0 caption=diag_report_test\.exe text=/.*/diag/tests/report_test\.cpp\(\d+\): caf\xC3\xA9)")))
+			R"(box W style=0x0 caption=diag_report_test\.exe text=/.*/diag/tests/report_test\.cpp\(\d+\): caf\xC3\xA9 answer=0)")))
 		<< good.out;
 
 	const auto bad = child("fatal-bad-utf8");
 	EXPECT_EQ(bad.exit_code, 1u);
 	EXPECT_EQ(bad.lines_starting("box "),
 		std::vector<std::string>{
-			"box W owner=0000000000000000 style=0x0 caption=diag_report_test.exe text=<character encoding error>" });
+			"box W style=0x0 caption=diag_report_test.exe text=<character encoding error> answer=0" });
 	// The log entry keeps the bytes as they were.
 	EXPECT_NE(bad.out.find("bad \xC3\x28 byte"), std::string::npos) << bad.out;
 }
@@ -139,12 +126,13 @@ TEST(ReportError, NoReturnsAndASecondReportFollows)
 	const auto boxes = run.lines_starting("box ");
 	ASSERT_EQ(boxes.size(), 2u) << run.out;
 	const std::regex dialog(
-		R"(box A owner=0+ style=0x34 caption=Orvelline text=Error occurred at code ->\\n\[.*[\\/]diag[\\/]tests[\\/]report_test\.cpp:\d+\]\\n\\n)"
+		R"(box A style=0x34 caption=Orvelline text=Error occurred at code ->\\n\[.*[\\/]diag[\\/]tests[\\/]report_test\.cpp:\d+\]\\n\\n)"
 		R"(Callsite ->\\nint \{anonymous\}::run_child\(const std::string&\)\\n\\nDetail ->\\nfirst detail\\n\\n)"
-		R"(Continuing may result in undesired behavior\.\\nExit game\? \(yes highly suggested\)\\n\\n)");
+		R"(Continuing may result in undesired behavior\.\\nExit game\? \(yes highly suggested\)\\n\\n answer=7)");
 	EXPECT_TRUE(std::regex_match(boxes[0], dialog)) << boxes[0];
 	EXPECT_NE(boxes[1].find("Detail ->\\nsecond detail\\n"), std::string::npos) << boxes[1];
 	EXPECT_EQ(run.lines_starting("returned").size(), 2u);
+	EXPECT_EQ(run.lines_starting("owner "), std::vector<std::string>(2, "owner 0000000000000000")) << "no owner window";
 	EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(\[critical\].* first detail\r?\n)"))) << run.out;
 }
 

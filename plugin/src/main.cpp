@@ -8,15 +8,33 @@
 #include "orvelline_version.h"
 
 #include <cstdint>
+#include <exception>
+#include <string_view>
 
 namespace
 {
 	constexpr const char* plugin_name = "Orvelline";
 
-	void on_host_message(SFSE::MessagingInterface::Message* message)
+	void log_exception(std::string_view where, std::string_view what) noexcept
 	{
-		if (message->type == 0)
-			plugin::install_hooks();
+		try {
+			logs::error("{} failed: {}", where, what);
+		} catch (...) { }
+	}
+
+	// Called from the host's frames, which must see no exception; a faulty host may send null.
+	void on_host_message(SFSE::MessagingInterface::Message* message) noexcept
+	{
+		if (!message)
+			return;
+		try {
+			if (message->type == 0)
+				plugin::install_hooks();
+		} catch (const std::exception& e) {
+			log_exception("The message listener", e.what());
+		} catch (...) {
+			log_exception("The message listener", "an unknown exception");
+		}
 	}
 
 	constexpr std::size_t trampoline_size = 64;
@@ -27,7 +45,7 @@ namespace
 		auto& trampoline = SFSE::default_trampoline();
 		if (const auto* host = SFSE::GetTrampolineInterface()) {
 			if (void* block = host->allocate_from_branch_pool(SFSE::GetPluginHandle(), trampoline_size)) {
-				trampoline.assign_memory(block, trampoline_size, {});  // the block stays the host's
+				trampoline.assign_memory(block, trampoline_size);  // the block stays the host's
 				return;
 			}
 		}
@@ -63,14 +81,23 @@ extern "C" __declspec(dllexport) constinit const PluginVersionData SFSEPlugin_Ve
 
 extern "C" __declspec(dllexport) bool SFSEPlugin_Load(const SFSE::LoadInterface* intfc)
 {
-	SFSE::Init(intfc);
-	DKUtil::Logger::Init(plugin_name, orvelline::plugin_version_text);
-	logs::info("{} v{} loaded", plugin_name, orvelline::plugin_version);
+	// An exception here would unwind into the host and end the game; without the plug-in the
+	// host goes on.
+	try {
+		SFSE::Init(intfc);
+		DKUtil::Logger::Init(plugin_name, orvelline::plugin_version_text);
+		logs::info("{} v{} loaded", plugin_name, orvelline::plugin_version);
 
-	give_trampoline_memory();
+		give_trampoline_memory();
 
-	SFSE::MessagingInterface::RegisterListener("SFSE", on_host_message);
+		SFSE::MessagingInterface::RegisterListener("SFSE", on_host_message);
 
-	settings::load_settings();
-	return true;
+		settings::load_settings();
+		return true;
+	} catch (const std::exception& e) {
+		log_exception("SFSEPlugin_Load", e.what());
+	} catch (...) {
+		log_exception("SFSEPlugin_Load", "an unknown exception");
+	}
+	return false;
 }

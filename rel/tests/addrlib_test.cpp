@@ -5,6 +5,7 @@
 
 #include "REL/Module.h"
 #include "addrlib_messages.h"
+#include "box_line.h"
 #include "game_run.h"
 #include "writer.h"
 
@@ -100,13 +101,6 @@ namespace
 		return all;
 	}
 
-	std::string escape(std::string text)
-	{
-		for (std::size_t i = 0; (i = text.find('\n', i)) != std::string::npos;)
-			text.replace(i, 1, "\\n");
-		return text;
-	}
-
 	// Exit code 1, one box "<source>(<line>): <message>" captioned with the reporting module's
 	// file name, and the message whole in a critical log line.
 	void expect_fatal(
@@ -122,7 +116,7 @@ namespace
 		ASSERT_NE(colon, std::string::npos) << row << "\n" << body;
 		EXPECT_TRUE(std::regex_match(body.substr(0, colon + 1), std::regex(R"(REL/\w+\.cpp\(\d+\))"))) << row << "\n"
 																									   << body;
-		EXPECT_EQ(body.substr(colon + 3), escape(message)) << row;
+		EXPECT_EQ(body.substr(colon + 3), standin::box_escape(message) + " answer=0") << row;
 		// Before the log file exists the entry goes to the console: "[critical] [<file>:<line>] <message>".
 		bool logged = false;
 		for (auto at = run.out.find("[critical] ["); at != std::string::npos && !logged;
@@ -268,14 +262,9 @@ TEST(AddressLibrary, EveryFatalConditionEndsWithItsMessage)
 		{ "file held open without sharing", good, { "lock", "Data\\SFSE\\Plugins\\" + steam_file, "lookup", "1" },
 			[](const auto&) { return std::string("failed to open address library file"); } },
 		{ "wrong format", [&](const auto& p) { al::write_wrong_format(p, e); }, { "lookup", "1" },
-			[](const auto&) {
-				return std::string(
-					"Unsupported address library format: 1\nCompiled IDDatabase version: 2\nThis means this "
-					"script extender plugin is incompatible with the address library available for this "
-					"version of the game, and thus does not support it.");
-			} },
+			[](const auto&) { return e2e::format_message(1); } },
 		{ "version mismatch", [&](const auto& p) { al::write_version_mismatch(p, e); }, { "lookup", "1" },
-			[](const auto&) { return std::string("Address library version mismatch.\nRead-in: 1.10.32.1"); } },
+			[](const auto&) { return e2e::mismatch_message(); } },
 		{ "short header", [&](const auto& p) { al::write_short_header(p, e); }, { "lookup", "1" },
 			[&](const auto& f) { return e2e::locate_message(steam_path(f), "Steam"); } },
 		{ "short header on the Store", [&](const auto& p) { al::write_short_header(p, e, true); },
@@ -288,10 +277,7 @@ TEST(AddressLibrary, EveryFatalConditionEndsWithItsMessage)
 		{ "ID encoding 8", [&](const auto& p) { al::write_id_encoding_8(p, e); }, { "lookup", "1" },
 			[](const auto&) { return std::string("unhandled type"); } },
 		{ "pointer size 0 with scaled records", [&](const auto& p) { al::write_pointer_size_0(p, e); },
-			{ "lookup", "1" },
-			[&](const auto& f) {
-				return "Address library pointer size is 0, but its records hold scaled offsets: \n" + steam_path(f);
-			} },
+			{ "lookup", "1" }, [&](const auto& f) { return e2e::pointer_size_message(steam_path(f)); } },
 		{ "address count 0", [](const auto& p) { al::write_address_count_0(p); }, { "lookup", "1" },
 			[](const auto&) { return std::string("failed to create shared mapping"); } },
 		{ "ID between two of the table's", good,
@@ -336,6 +322,5 @@ TEST(AddressLibrary, ASecondPluginUsesTheMappingWithoutReadingTheRecords)
 	// The header is still read and compared.
 	al::write_good(folder.plugins(), entries());
 	expect_fatal(folder.run(concat({ first.args, replace(other_version), second.args }), "rel_game.exe"),
-		"Address library version mismatch.\nRead-in: 1.10.32.1", "rel_second_plugin.dll",
-		"second plug-in, other version");
+		e2e::mismatch_message(), "rel_second_plugin.dll", "second plug-in, other version");
 }

@@ -1,7 +1,8 @@
 // Header and record decoding from a stream, with the reports recording instead of ending the
 // process.
 
-#include "REL/ID.h"
+#include "REL/database.h"
+#include "addrlib_messages.h"
 
 #include "report_recorder.h"
 #include "writer.h"
@@ -91,8 +92,7 @@ namespace
 	TEST(Decode, ScaledRecordWithoutPointerSizeNamesTheFile)
 	{
 		EXPECT_EQ(fatal_of([] { unpack("\x11\xA1\x02"s, 2, 0); }),
-			"Address library pointer size is 0, but its records hold scaled offsets: "
-			"\nC:\\game\\versionlib-1-10-32-0.bin");
+			e2e::pointer_size_message("C:\\game\\versionlib-1-10-32-0.bin"));
 		// Unscaled records need no pointer size.
 		const auto table = unpack("\x11\x21\x02"s, 2, 0);
 		EXPECT_EQ(table[1].offset, 3u);
@@ -161,10 +161,7 @@ namespace
 			al::Header h;
 			h.format = format;
 			EXPECT_EQ(fatal_of([&] { read_header(al::header_bytes(h)); }),
-				"Unsupported address library format: " + std::to_string(static_cast<std::uint32_t>(format))
-					+ "\nCompiled IDDatabase version: 2\nThis means this script extender plugin is incompatible with "
-					  "the address "
-					  "library available for this version of the game, and thus does not support it.");
+				e2e::format_message(static_cast<std::uint32_t>(format)));
 		}
 	}
 

@@ -5,7 +5,9 @@
 
 #include "REL/ID.h"
 #include "REL/Module.h"
+#include "box_line.h"
 #include "iat.h"
+#include "win/win.h"
 
 #include <windows.h>
 
@@ -16,35 +18,13 @@
 
 namespace
 {
-	std::string utf8(std::wstring_view text)
-	{
-		const int size = static_cast<int>(text.size());
-		const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-		std::string out(static_cast<std::size_t>(n), '\0');
-		::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), n, nullptr, nullptr);
-		return out;
-	}
+	std::string utf8(std::wstring_view text) { return win::to_utf8(text); }
 
-	std::wstring wide(std::string_view text)
-	{
-		const int size = static_cast<int>(text.size());
-		const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-		std::wstring out(static_cast<std::size_t>(n), L'\0');
-		::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), n);
-		return out;
-	}
-
-	std::string escape(std::string text)
-	{
-		for (std::size_t i = 0; (i = text.find('\n', i)) != std::string::npos;)
-			text.replace(i, 1, "\\n");
-		return text;
-	}
+	std::wstring wide(std::string_view text) { return win::widen(text, win::utf8).value_or(L""); }
 
 	int WINAPI box_w(HWND, LPCWSTR text, LPCWSTR caption, UINT style)
 	{
-		std::printf("box W style=0x%X caption=%s text=%s\n", style, caption ? utf8(caption).c_str() : "(null)",
-			escape(utf8(text)).c_str());
+		standin::print_box('W', style, caption, text, 0);
 		return 0;
 	}
 
@@ -140,17 +120,14 @@ int main(int argc, char** argv)
 		} else if (action == "mapping") {
 			const auto name = next();
 			const auto count = std::strtoull(next().c_str(), nullptr, 0);
-			const HANDLE mapping = ::OpenFileMappingW(FILE_MAP_READ, FALSE, wide(name).c_str());
-			const void* view = mapping ? ::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, count * 16) : nullptr;
+			const win::unique_handle mapping(::OpenFileMappingW(FILE_MAP_READ, FALSE, wide(name).c_str()));
+			const win::unique_view view(
+				mapping ? ::MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, count * 16) : nullptr);
 			if (view)
 				std::printf("mapping %s fnv %016llX\n", name.c_str(),
-					static_cast<unsigned long long>(fnv1a(static_cast<const unsigned char*>(view), count * 16)));
+					static_cast<unsigned long long>(fnv1a(static_cast<const unsigned char*>(view.get()), count * 16)));
 			else
 				std::printf("mapping %s absent\n", name.c_str());
-			if (view)
-				::UnmapViewOfFile(view);
-			if (mapping)
-				::CloseHandle(mapping);
 		} else {
 			std::printf("unknown action %s\n", action.c_str());
 			return 2;

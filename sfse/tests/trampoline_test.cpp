@@ -1,14 +1,13 @@
 #include "SFSE/Trampoline.h"
+#include "log_capture.h"
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <windows.h>
 
 #include <cstring>
-#include <sstream>
 #include <vector>
 
 namespace
@@ -47,37 +46,6 @@ namespace
 
 	std::uint64_t address_of(const void* p) { return reinterpret_cast<std::uint64_t>(p); }
 
-	// Log entries as bare messages, debug level included, so statistics lines can be compared.
-	// The previous default logger comes back at the end: a logger left behind would write into
-	// this capture's stream after it is gone.
-	class LogCapture
-	{
-	public:
-		LogCapture() : _previous(spdlog::default_logger())
-		{
-			auto logger
-				= std::make_shared<spdlog::logger>("test", std::make_shared<spdlog::sinks::ostream_sink_st>(_text));
-			logger->set_pattern("%v");
-			logger->set_level(spdlog::level::debug);
-			spdlog::set_default_logger(logger);
-		}
-		~LogCapture() { spdlog::set_default_logger(_previous); }
-		LogCapture(const LogCapture&) = delete;
-		LogCapture& operator=(const LogCapture&) = delete;
-		std::vector<std::string> lines() const
-		{
-			std::vector<std::string> out;
-			std::istringstream in(_text.str());
-			for (std::string line; std::getline(in, line);)
-				out.push_back(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
-			return out;
-		}
-
-	private:
-		std::shared_ptr<spdlog::logger> _previous;
-		std::ostringstream _text;
-	};
-
 	// A fatal report's log entry goes to the child's standard error, where EXPECT_EXIT reads it.
 	void log_to_stderr()
 	{
@@ -93,12 +61,12 @@ namespace
 
 TEST(Trampoline, BranchesShareOneStubPerDestination)
 {
-	LogCapture log;
+	e2e::LogCapture log;
 	std::memset(block, 0x5A, sizeof block);
 	std::memset(code, 0x90, sizeof code);
 	{
 		Trampoline trampoline{ "Test Trampoline" };
-		trampoline.assign_memory(block, 64, {});
+		trampoline.assign_memory(block, 64);
 		const std::uint64_t first = 0x00007FF812345678, second = 0x00007FF8ABCDEF00;
 		trampoline.write_5branch(address_of(code), first, 0xE8);
 		trampoline.write_5branch(address_of(code + 16), second, 0xE9);
@@ -121,7 +89,7 @@ TEST(Trampoline, BranchesShareOneStubPerDestination)
 TEST(Trampoline, FourStubsFillTheBlockAndAFifthIsFatal)
 {
 	Trampoline trampoline{ "Test Trampoline" };
-	trampoline.assign_memory(block, 64, {});
+	trampoline.assign_memory(block, 64);
 	for (std::uint64_t i = 0; i < 4; ++i)
 		trampoline.write_5branch(address_of(code + 8 * i), 0x1000 + i, 0xE8);
 	EXPECT_EQ(trampoline.used_bytes(), 56u);
@@ -151,26 +119,14 @@ TEST(Trampoline, BranchBeforeAnyBlockIsFatal)
 
 namespace
 {
-	// A committed read-write span at a chosen address, freed at the end of the test.
-	class CommittedAt
+	// A committed span of 128 KiB at the 64 KiB boundary at or below the address, or nothing;
+	// freed at the end of the test.
+	win::unique_virtual committed_at(std::uint64_t address)
 	{
-	public:
-		explicit CommittedAt(std::uint64_t address)
-		{
-			const std::uint64_t base = address & ~0xFFFFull;
-			_mem = ::VirtualAlloc(
-				reinterpret_cast<void*>(base), 0x20000, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE);
-		}
-		~CommittedAt()
-		{
-			if (_mem)
-				::VirtualFree(_mem, 0, MEM_RELEASE);
-		}
-		explicit operator bool() const { return _mem != nullptr; }
-
-	private:
-		void* _mem = nullptr;
-	};
+		const std::uint64_t base = address & ~0xFFFFull;
+		return win::unique_virtual(
+			::VirtualAlloc(reinterpret_cast<void*>(base), 0x20000, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE));
+	}
 }
 
 TEST(Trampoline, SiteReachesAStubExactlyTwoGiBAway)
@@ -179,12 +135,12 @@ TEST(Trampoline, SiteReachesAStubExactlyTwoGiBAway)
 	for (std::uint64_t stub = 0x300000000; stub < 0x300000000 + 0x100000000 * 16; stub += 0x100000000) {
 		const std::uint64_t far_below = stub - 5 - 2147483647;  // displacement +2147483647
 		const std::uint64_t far_above = stub + 2147483648 - 5;  // displacement -2147483648
-		CommittedAt stub_mem(stub), below(far_below), above(far_above);
+		const auto stub_mem = committed_at(stub), below = committed_at(far_below), above = committed_at(far_above);
 		if (!stub_mem || !below || !above)
 			continue;
 
 		Trampoline trampoline{ "Far" };
-		trampoline.assign_memory(reinterpret_cast<void*>(stub), 64, {});
+		trampoline.assign_memory(reinterpret_cast<void*>(stub), 64);
 		trampoline.write_5branch(far_below, 0x1000, 0xE8);
 		trampoline.write_5branch(far_above, 0x1000, 0xE8);
 		EXPECT_EQ(bytes_at(reinterpret_cast<void*>(far_below), 5), (Bytes{ 0xE8, 0xFF, 0xFF, 0xFF, 0x7F }));
@@ -211,10 +167,10 @@ TEST(Trampoline, SiteWhoseProtectionCannotChangeStaysAndIsLogged)
 	ASSERT_NE(reserved, nullptr);
 	ASSERT_TRUE(::VirtualFree(reserved, 0x10000, MEM_DECOMMIT));
 	const auto site = address_of(reserved);
-	LogCapture log;
+	e2e::LogCapture log;
 	{
 		Trampoline trampoline{ "Test Trampoline" };
-		trampoline.assign_memory(near_block, 64, {});
+		trampoline.assign_memory(near_block, 64);
 		if (!SFSE::detail::branch_displacement(site, address_of(near_block)))
 			GTEST_SKIP() << "reserved memory lies out of reach of the test's block";
 		trampoline.write_5branch(site, 0x1000, 0xE8);
@@ -248,23 +204,30 @@ TEST(Trampoline, OwnBlockIsExecutableNearTheTargetAndGivenBack)
 	EXPECT_EQ(mbi.State, static_cast<DWORD>(MEM_FREE)) << "the destructor releases an own block";
 }
 
-TEST(Trampoline, ReassignmentGivesThePreviousBlockBack)
+TEST(Trampoline, ReassignmentFreesAnOwnBlockOnlyAndForgetsItsStubs)
 {
-	std::vector<std::pair<void*, std::size_t>> released;
-	const auto releaser = [&](void* mem, std::size_t size) { released.emplace_back(mem, size); };
-	alignas(16) static std::uint8_t other[32];
+	const auto state_of = [](const void* at) {
+		MEMORY_BASIC_INFORMATION mbi{};
+		return ::VirtualQuery(at, &mbi, sizeof mbi) ? mbi.State : 0;
+	};
+	const auto reserve = [] { return win::unique_virtual(Trampoline::do_create(64, address_of(code))); };
+	auto own = reserve(), other = reserve();
+	ASSERT_TRUE(own && other);
+	void* const own_start = own.get();
+	void* const other_start = other.get();
 	{
 		Trampoline trampoline{ "Test Trampoline" };
-		trampoline.assign_memory(block, 64, releaser);
+		trampoline.assign_memory(std::move(own), 64);
 		trampoline.write_5branch(address_of(code), 0x1000, 0xE8);
-		trampoline.assign_memory(other, 32, releaser);
-		EXPECT_EQ(released, (std::vector<std::pair<void*, std::size_t>>{ { block, 64 } }));
+		trampoline.assign_memory(block, 64);
+		EXPECT_EQ(state_of(own_start), static_cast<DWORD>(MEM_FREE)) << "the own block is freed on reassignment";
 		EXPECT_EQ(trampoline.used_bytes(), 0u);
 		// The old stub is forgotten: the same destination takes a new one in the new block.
 		trampoline.write_5branch(address_of(code), 0x1000, 0xE8);
-		EXPECT_EQ(bytes_at(code, 5), call_to(address_of(code), other));
+		EXPECT_EQ(bytes_at(code, 5), call_to(address_of(code), block));
+		trampoline.assign_memory(std::move(other), 64);
+		EXPECT_EQ(bytes_at(block, 14), stub_for(0x1000)) << "a borrowed block is left as it is";
 		trampoline.reset();
+		EXPECT_EQ(state_of(other_start), static_cast<DWORD>(MEM_FREE)) << "reset frees the own block";
 	}
-	EXPECT_EQ(released, (std::vector<std::pair<void*, std::size_t>>{ { block, 64 }, { other, 32 } }))
-		<< "reset releases once, and the destructor finds nothing left to release";
 }

@@ -172,5 +172,12 @@ namespace standin
 			listener(&message);
 	}
 
+	void host_send_null()
+	{
+		std::printf("host: null message to %zu listener(s)\n", listeners.size());
+		for (auto listener : listeners)
+			listener(nullptr);
+	}
+
 	std::uint8_t* host_block() { return block; }
 }

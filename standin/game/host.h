@@ -45,6 +45,8 @@ namespace standin
 	LoadInterface* host_load_interface();
 	// Delivers one message of the type to every listener registered for "SFSE".
 	void host_send(std::uint32_t type);
+	// Delivers a null message pointer, as a faulty host might.
+	void host_send_null();
 	// The host's trampoline block (null until handed out), of host_block_size bytes.
 	std::uint8_t* host_block();
 	constexpr std::size_t host_block_size = 0x10000;

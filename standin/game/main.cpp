@@ -3,6 +3,7 @@
 // directory, reads the version record and calls the load entry as the real host does, then
 // sends the messages a test asks for. Everything it sees is printed on standard output.
 
+#include "box_line.h"
 #include "host.h"
 #include "iat.h"
 #include "addrlib_setup.h"
@@ -16,39 +17,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace
 {
 	std::deque<int> box_answers;  // answers for the plug-in's message boxes, in order
-
-	std::string escape(std::string_view text)
-	{
-		std::string out;
-		for (const char c : text) {
-			if (c == '\n')
-				out += "\\n";
-			else if (c == '\r')
-				out += "\\r";
-			else if (c == '\\')
-				out += "\\\\";
-			else
-				out += c;
-		}
-		return out;
-	}
-
-	std::string narrow(const wchar_t* text)
-	{
-		if (!text)
-			return "(null)";
-		const int count = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-		std::string out(count > 0 ? count - 1 : 0, '\0');
-		if (count > 0)
-			::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), count, nullptr, nullptr);
-		return out;
-	}
 
 	// Without a display a real box fails at once and returns 0; a test may script Yes or No.
 	int next_answer()
@@ -60,27 +35,17 @@ namespace
 		return answer;
 	}
 
-	// In one write: printf on the unbuffered stdout goes out a few bytes at a time, and a
-	// megabyte-long box text would take minutes through a pipe.
-	void print_box(char kind, UINT style, const std::string& caption, const std::string& text, int answer)
-	{
-		char head[64];
-		std::snprintf(head, sizeof head, "box %c style=0x%X caption=", kind, style);
-		const std::string line = head + caption + " text=" + text + " answer=" + std::to_string(answer) + "\n";
-		std::fwrite(line.data(), 1, line.size(), stdout);
-	}
-
 	int WINAPI box_w(HWND, LPCWSTR text, LPCWSTR caption, UINT style)
 	{
 		const int answer = next_answer();
-		print_box('W', style, caption ? escape(narrow(caption)) : "(null)", escape(narrow(text)), answer);
+		standin::print_box('W', style, caption, text, answer);
 		return answer;
 	}
 
 	int WINAPI box_a(HWND, LPCSTR text, LPCSTR caption, UINT style)
 	{
 		const int answer = next_answer();
-		print_box('A', style, caption ? escape(caption) : "(null)", text ? escape(text) : "(null)", answer);
+		standin::print_box('A', style, caption, text, answer);
 		return answer;
 	}
 
@@ -117,7 +82,8 @@ namespace
 				  "                       (the host's own block is taken first)\n"
 				  "  --far-block          the trampoline interface hands out a block beyond 2 GiB of the game's code\n"
 				  "  --answer yes|no|fail answer for the next message box (repeatable; default: the box fails)\n"
-				  "  --send T             send a message of type T after loading (repeatable)");
+				  "  --send T             send a message of type T after loading (repeatable)\n"
+				  "  --send-null          send a null message pointer in that order (repeatable)");
 		standin::world_usage();
 		standin::addrlib_usage();
 	}
@@ -134,7 +100,7 @@ int main(int argc, char** argv)
 	bool steam = true;
 	bool null_load = false;
 	int loads = 1;
-	std::vector<std::uint32_t> messages;
+	std::vector<std::optional<std::uint32_t>> messages;  // nothing: a null message
 
 	for (int i = 1; i < argc; ++i) {
 		const std::string arg = argv[i];
@@ -179,6 +145,8 @@ int main(int argc, char** argv)
 			box_answers.push_back(a == "yes" ? IDYES : a == "no" ? IDNO : 0);
 		} else if (arg == "--send") {
 			messages.push_back(static_cast<std::uint32_t>(std::strtoul(value().c_str(), nullptr, 0)));
+		} else if (arg == "--send-null") {
+			messages.push_back(std::nullopt);
 		} else if (standin::world_option(arg, value) || standin::addrlib_option(arg, value)) {
 		} else {
 			std::fprintf(stderr, "unknown option %s\n", arg.c_str());
@@ -224,7 +192,7 @@ int main(int argc, char** argv)
 
 	standin::world_loaded();
 	for (const auto type : messages)
-		standin::host_send(type);
+		type ? standin::host_send(*type) : standin::host_send_null();
 	standin::world_run();
 	std::printf("game: done\n");
 	return 0;

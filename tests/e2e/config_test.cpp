@@ -1,27 +1,20 @@
 // Orvelline.ini through the real DLL: the default file on a fresh start, a present file left
 // as the user wrote it, and the reports for values and files that cannot be used.
 
+#include "box_line.h"
 #include "game_run.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
 	const std::string default_ini
 		= "[General]\r\nbNoFastTravelInInteriors = false\r\nbNoFastTravelOutsideShip = false\r\n";
 	constexpr std::uint32_t exit_code_user_exit = 0x4641494C;
-
-	// As the stand-in game prints box texts: backslashes doubled, line feeds as \n.
-	std::string escape(const std::string& text)
-	{
-		std::string out;
-		for (const char c : text)
-			out += c == '\\' ? "\\\\" : c == '\n' ? "\\n" : std::string(1, c);
-		return out;
-	}
 
 	// The one warning box a report shows: its style, caption and the detail in its body.
 	void expect_one_report(const e2e::GameRun& run, const std::string& detail, const std::string& row)
@@ -31,8 +24,8 @@ namespace
 		EXPECT_TRUE(boxes[0].starts_with("box A style=0x34 caption=Orvelline text=Error occurred at code ->"))
 			<< row << "\n"
 			<< boxes[0];
-		EXPECT_NE(
-			boxes[0].find("\\n\\nDetail ->\\n" + escape(detail) + "\\n\\nContinuing may result"), std::string::npos)
+		EXPECT_NE(boxes[0].find("\\n\\nDetail ->\\n" + standin::box_escape(detail) + "\\n\\nContinuing may result"),
+			std::string::npos)
 			<< row << "\n"
 			<< boxes[0];
 		// Logged first, in the log file, which exists by the time settings load.
@@ -114,8 +107,8 @@ TEST(Settings, AFileThatCannotBeReadOrWrittenIsReportedAndLoadingGoesOn)
 		EXPECT_TRUE(run.has_line("load true")) << run.out;
 		const auto boxes = run.lines_starting("box ");
 		ASSERT_EQ(boxes.size(), 1u) << run.out;
-		EXPECT_NE(boxes[0].find(
-					  escape("Detail ->\nDKU_C: Parser#0: Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\n")),
+		EXPECT_NE(boxes[0].find(standin::box_escape(
+					  "Detail ->\nDKU_C: Parser#0: Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\n")),
 			std::string::npos)
 			<< boxes[0];
 		EXPECT_TRUE(std::filesystem::is_directory(game.ini_path()));
@@ -134,5 +127,53 @@ TEST(Settings, AFileThatCannotBeReadOrWrittenIsReportedAndLoadingGoesOn)
 		EXPECT_FALSE(std::filesystem::exists(game.root() / "Data"));
 		run = game.run({ "--dll", "Orvelline.dll", "--addrlib", "none", "--answer", "yes" });
 		EXPECT_EQ(run.exit_code, exit_code_user_exit) << run.out;
+	}
+}
+
+TEST(Settings, AUnicodeFileFromNotepadIsReadAndLeftAsItIs)
+{
+	// UTF-16 of a text, little or big endian, after its byte-order mark.
+	const auto utf16 = [](const std::u16string& text, bool big_endian) {
+		std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+		for (const char16_t c : text) {
+			const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+			bytes += big_endian ? std::string{ high, low } : std::string{ low, high };
+		}
+		return bytes;
+	};
+	const std::u16string text = u"; Réglages, Настройки\r\n[General]\r\nbNoFastTravelInInteriors = "
+								u"true\r\nbNoFastTravelOutsideShip = false\r\n";
+	const std::vector<std::string> args = { "--send", "0", "--check", "2:true:present:ashore:interior" };
+	const std::string restricted
+		= "check 2:true:present:ashore:interior -> false (check 1 called 0, check 2 called 1, ship queries 1, "
+		  "player read yes, arguments ok)";
+	const std::string unrestricted
+		= "check 2:true:present:ashore:interior -> true (check 1 called 0, check 2 called 1, ship queries 0, "
+		  "player read yes, arguments ok)";
+	const e2e::GameFolder game("config_utf16");
+	for (const bool big_endian : { false, true }) {
+		const auto bytes = utf16(text, big_endian);
+		game.write(game.ini_path(), bytes);
+		const auto run = game.run(args);
+		EXPECT_EQ(run.exit_code, 0u) << big_endian << "\n" << run.out;
+		EXPECT_TRUE(run.lines_starting("box ").empty()) << big_endian << "\n" << run.out;
+		EXPECT_TRUE(run.has_line(restricted)) << big_endian << "\n" << run.out;
+		EXPECT_EQ(game.read(game.ini_path()), bytes) << big_endian;
+	}
+
+	// After the mark, a lone surrogate or half a character: the load fails and says why.
+	for (const std::string broken :
+		{ utf16(u"[General]\r\nbNoFastTravelInInteriors = true\xD800\r\n", false), utf16(u"[General]", true) + "x" }) {
+		game.write(game.ini_path(), broken);
+		auto with_answer = args;
+		with_answer.insert(with_answer.begin(), { "--answer", "no" });
+		const auto run = game.run(with_answer);
+		EXPECT_EQ(run.exit_code, 0u) << run.out;
+		expect_one_report(run,
+			"DKU_C: Parser#0: Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\nThe file is not valid UTF-16 "
+			"after its byte-order mark",
+			"broken UTF-16");
+		EXPECT_TRUE(run.has_line(unrestricted)) << "the settings keep their defaults\n" << run.out;
+		EXPECT_EQ(game.read(game.ini_path()), broken);
 	}
 }

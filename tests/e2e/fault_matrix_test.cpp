@@ -136,13 +136,9 @@ TEST(FaultMatrix, AddressLibraryAndTrampolineStops)
 		{ "address library held open", with({ "--lock-addrlib" }), fatal_exit,
 			entry("critical", "ID.cpp", "failed to open address library file") },
 		{ "wrong format", with({ "--addrlib", "wrong-format" }), fatal_exit,
-			entry("critical", "ID.cpp",
-				"Unsupported address library format: 1\nCompiled IDDatabase version: 2\nThis means this script "
-				"extender plugin "
-				"is incompatible with the address library available for this version of the game, and thus does not "
-				"support it.") },
+			entry("critical", "ID.cpp", e2e::format_message(1)) },
 		{ "version mismatch", with({ "--addrlib", "version-mismatch" }), fatal_exit,
-			entry("critical", "ID.cpp", "Address library version mismatch.\nRead-in: 1.10.32.1") },
+			entry("critical", "ID.cpp", e2e::mismatch_message()) },
 		{ "short header", with({ "--addrlib", "short-header" }), fatal_exit, locate },
 		{ "short record", with({ "--addrlib", "short-record" }), fatal_exit, locate },
 		{ "name length near 4 GiB", with({ "--addrlib", "huge-name-length" }), fatal_exit, locate },
@@ -151,8 +147,7 @@ TEST(FaultMatrix, AddressLibraryAndTrampolineStops)
 		{ "no records", with({ "--addrlib", "address-count-0" }), fatal_exit,
 			entry("critical", "ID.cpp", "failed to create shared mapping") },
 		{ "scaled records without a pointer size", with({ "--addrlib", "pointer-size-0" }), fatal_exit,
-			entry_re("critical", "ID.cpp",
-				"Address library pointer size is 0, but its records hold scaled offsets: \n" + any_folder) },
+			entry_re("critical", "ID.cpp", e2e::pointer_size_message(any_folder)) },
 		{ "an ID missing", with({ "--omit-id", "153381" }), fatal_exit, entry("critical", "ID.cpp", missing_id) },
 		{ "no memory near the game's code", { "--withhold", "2", "--fill-near-code" }, fatal_exit,
 			entry("critical", "Trampoline.cpp", "failed to create trampoline") },

@@ -2,6 +2,7 @@
 // fast-travel answers under the settings of real INI files, and the faults at installation.
 
 #include "addrlib_messages.h"
+#include "box_line.h"
 #include "game_run.h"
 
 #include <gtest/gtest.h>
@@ -57,15 +58,6 @@ namespace
 		return a;
 	}
 
-	// The stand-in writes a box's text with "\n" and "\\" escaped.
-	std::string escaped(const std::string& text)
-	{
-		std::string out;
-		for (const char c : text)
-			out += c == '\n' ? std::string("\\n") : c == '\\' ? std::string("\\\\") : std::string(1, c);
-		return out;
-	}
-
 	std::string regex_quote(const std::string& text)
 	{
 		return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
@@ -79,8 +71,9 @@ namespace
 		const auto boxes = run.lines_starting("box ");
 		ASSERT_EQ(boxes.size(), 1u) << name << "\n" << run.out;
 		const std::regex box("box W style=0x0 caption=Orvelline\\.dll text=" + regex_quote(source) + R"(\(\d+\): )"
-			+ regex_quote(escaped(message)) + " answer=0");
-		EXPECT_TRUE(std::regex_match(boxes[0], box)) << name << "\n" << boxes[0] << "\nwanted: " << escaped(message);
+			+ regex_quote(standin::box_escape(message)) + " answer=0");
+		EXPECT_TRUE(std::regex_match(boxes[0], box)) << name << "\n"
+													 << boxes[0] << "\nwanted: " << standin::box_escape(message);
 	}
 
 	std::string stub_hex(const std::string& destination_hex) { return "FF 25 00 00 00 00 " + destination_hex; }
@@ -344,20 +337,14 @@ TEST(Hooks, AddressLibraryFaultsEndTheGameWhenTheyAreMet)
 			nullptr },
 		{ "file held open without sharing", { "--lock-addrlib" }, "REL/ID.cpp", "failed to open address library file",
 			nullptr },
-		{ "wrong format", { "--addrlib", "wrong-format" }, "REL/ID.cpp",
-			"Unsupported address library format: 1\nCompiled IDDatabase version: 2\nThis means this script extender "
-			"plugin is "
-			"incompatible with the address library available for this version of the game, and thus does not support "
-			"it.",
-			nullptr },
-		{ "version mismatch", { "--addrlib", "version-mismatch" }, "REL/ID.cpp",
-			"Address library version mismatch.\nRead-in: 1.10.32.1", nullptr },
+		{ "wrong format", { "--addrlib", "wrong-format" }, "REL/ID.cpp", e2e::format_message(1), nullptr },
+		{ "version mismatch", { "--addrlib", "version-mismatch" }, "REL/ID.cpp", e2e::mismatch_message(), nullptr },
 		{ "short header", { "--addrlib", "short-header" }, "REL/ID.cpp", locate("Steam"), nullptr },
 		{ "short record", { "--addrlib", "short-record" }, "REL/ID.cpp", locate("Steam"), nullptr },
 		{ "name length near 4 GiB", { "--addrlib", "huge-name-length" }, "REL/ID.cpp", locate("Steam"), nullptr },
 		{ "ID encoding 8", { "--addrlib", "id-encoding-8" }, "REL/ID.cpp", "unhandled type", nullptr },
-		{ "pointer size 0", { "--addrlib", "pointer-size-0" }, "REL/ID.cpp",
-			"Address library pointer size is 0, but its records hold scaled offsets: \n" + library, nullptr },
+		{ "pointer size 0", { "--addrlib", "pointer-size-0" }, "REL/ID.cpp", e2e::pointer_size_message(library),
+			nullptr },
 		{ "no records", { "--addrlib", "address-count-0" }, "REL/ID.cpp", "failed to create shared mapping", nullptr },
 		{ "no function of site 1", { "--omit-id", "153381" }, "REL/ID.cpp", missing(153381), nullptr },
 		{ "no function of site 2", { "--omit-id", "153382" }, "REL/ID.cpp", missing(153382), nullptr },

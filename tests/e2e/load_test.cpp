@@ -227,3 +227,19 @@ TEST(Dll, CarriesItsVersionResource)
 		EXPECT_EQ(std::wstring(text), row.value);
 	}
 }
+
+TEST(Load, ANullMessageIsIgnoredAndTheNextOneStillInstalls)
+{
+	const e2e::GameFolder game("load_null_message");
+	const auto run = game.run({ "--send-null", "--send", "0", "--send-null", "--check", "2:true:present:ashore:none" });
+	EXPECT_EQ(run.exit_code, 0u) << run.out;
+	EXPECT_EQ(run.lines_starting("host: null message"),
+		(std::vector<std::string>{ "host: null message to 1 listener(s)", "host: null message to 1 listener(s)" }))
+		<< run.out;
+	EXPECT_TRUE(run.lines_starting("box ").empty()) << run.out;
+	EXPECT_TRUE(run.has_line("game: done")) << run.out;
+	// The hooks went in: the game's own check would not read the player.
+	EXPECT_TRUE(run.has_line("check 2:true:present:ashore:none -> true (check 1 called 0, check 2 called 1, ship "
+							 "queries 0, player read yes, arguments ok)"))
+		<< run.out;
+}

@@ -17,6 +17,24 @@ namespace e2e
 			+ platform;
 	}
 
+	inline std::string format_message(std::uint32_t format)
+	{
+		return "Unsupported address library format: " + std::to_string(format)
+			+ "\nCompiled IDDatabase version: 2\nThis means this script extender plugin is incompatible with the "
+			  "address library available for this version of the game, and thus does not support it.";
+	}
+
+	inline std::string mismatch_message(const std::string& read_in = "1.10.32.1")
+	{
+		return "Address library version mismatch.\nRead-in: " + read_in;
+	}
+
+	// `path` may be a pattern: nothing here needs quoting in a regular expression.
+	inline std::string pointer_size_message(const std::string& path)
+	{
+		return "Address library pointer size is 0, but its records hold scaled offsets: \n" + path;
+	}
+
 	inline std::string missing_id_message(std::uint64_t id)
 	{
 		return "Failed to find the id within the address library: " + std::to_string(id)

@@ -1,5 +1,7 @@
 #include "game_run.h"
 
+#include "win/win.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
@@ -12,20 +14,6 @@ namespace e2e
 {
 	namespace
 	{
-		struct Handle
-		{
-			HANDLE h = nullptr;
-			Handle() = default;
-			explicit Handle(HANDLE value) : h(value) { }
-			Handle(const Handle&) = delete;
-			Handle& operator=(const Handle&) = delete;
-			~Handle()
-			{
-				if (h && h != INVALID_HANDLE_VALUE)
-					::CloseHandle(h);
-			}
-		};
-
 		std::wstring quote(const std::string& arg)
 		{
 			std::wstring out = L"\"";
@@ -74,10 +62,11 @@ namespace e2e
 	std::filesystem::path game_documents_folder()
 	{
 		wchar_t* raw = nullptr;
+		const HRESULT hr = ::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &raw);
+		const win::unique_co_task_text owned(raw);
 		std::filesystem::path docs;
-		if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &raw)))
+		if (SUCCEEDED(hr) && raw)
 			docs = raw;
-		::CoTaskMemFree(raw);
 		return docs / "My Games" / "Starfield";
 	}
 
@@ -110,7 +99,7 @@ namespace e2e
 		return lines;
 	}
 
-	GameFolder::GameFolder(const std::string& name) : _root(bin_folder().parent_path() / "e2e-work" / name)
+	GameFolder::GameFolder(const std::filesystem::path& name) : _root(bin_folder().parent_path() / "e2e-work" / name)
 	{
 		std::filesystem::remove_all(_root);
 		std::filesystem::create_directories(plugins());
@@ -130,7 +119,22 @@ namespace e2e
 	GameRun GameFolder::run(
 		const std::vector<std::string>& args, const std::string& exe, const std::filesystem::path& from) const
 	{
-		const auto exe_path = bin_folder() / exe;
+		// An absolute exe replaces the bin folder in the join.
+		return run_program(bin_folder() / exe, args, from);
+	}
+
+	GameRun GameFolder::run_installed(const std::vector<std::string>& args) const
+	{
+		// CopyFileW: libstdc++'s copy_file refuses to overwrite on Windows.
+		for (const wchar_t* file : { L"standin-game.exe", L"steam_api64.dll" })
+			if (!::CopyFileW((bin_folder() / file).c_str(), (_root / file).c_str(), FALSE))
+				throw std::runtime_error("cannot copy the stand-in game into its folder");
+		return run_program(_root / "standin-game.exe", args, {});
+	}
+
+	GameRun GameFolder::run_program(const std::filesystem::path& exe_path, const std::vector<std::string>& args,
+		const std::filesystem::path& from) const
+	{
 		std::wstring command = L"\"" + exe_path.wstring() + L"\"";
 		for (const auto& arg : args)
 			command += L" " + quote(arg);
@@ -139,7 +143,8 @@ namespace e2e
 		HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
 		if (!::CreatePipe(&out_read, &out_write, &inherit, 0) || !::CreatePipe(&err_read, &err_write, &inherit, 0))
 			throw std::runtime_error("CreatePipe failed");
-		Handle out_r(out_read), out_w(out_write), err_r(err_read), err_w(err_write);
+		const win::unique_handle out_r(out_read), err_r(err_read);
+		win::unique_handle out_w(out_write), err_w(err_write);
 		::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
 		::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
 
@@ -153,12 +158,11 @@ namespace e2e
 		const auto cwd = (from.empty() ? _root : _root / from).wstring();
 		if (!::CreateProcessW(
 				exe_path.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(), &startup, &info))
-			throw std::runtime_error("CreateProcess failed for " + exe_path.string());
-		Handle process(info.hProcess), thread(info.hThread);
-		::CloseHandle(out_w.h);
-		out_w.h = nullptr;
-		::CloseHandle(err_w.h);
-		err_w.h = nullptr;
+			throw std::runtime_error("CreateProcess failed for " + win::to_utf8(exe_path.native()));
+		const win::unique_handle process(info.hProcess), thread(info.hThread);
+		// Only the child holds the writing ends now, so the reads end when it does.
+		out_w.reset();
+		err_w.reset();
 
 		GameRun result;
 		std::thread out_reader(drain, out_read, std::ref(result.out));

@@ -27,7 +27,7 @@ namespace e2e
 	class GameFolder
 	{
 	public:
-		explicit GameFolder(const std::string& name);
+		explicit GameFolder(const std::filesystem::path& name);
 
 		[[nodiscard]] const std::filesystem::path& root() const { return _root; }
 		[[nodiscard]] std::filesystem::path plugins() const { return _root / "Data" / "SFSE" / "Plugins"; }
@@ -40,8 +40,14 @@ namespace e2e
 		// subfolder from) as working directory.
 		GameRun run(const std::vector<std::string>& args, const std::string& exe = "standin-game.exe",
 			const std::filesystem::path& from = {}) const;
+		// Copies the stand-in game and the Steam library into the folder and runs the game from
+		// there, as a player's game runs from its own folder.
+		GameRun run_installed(const std::vector<std::string>& args) const;
 
 	private:
+		GameRun run_program(const std::filesystem::path& exe_path, const std::vector<std::string>& args,
+			const std::filesystem::path& from) const;
+
 		std::filesystem::path _root;
 	};
 

@@ -86,5 +86,6 @@ namespace REL
 	};
 }
 
-// The executable's full path, or "[ProcessHost]" when it cannot be queried.
+// The executable's full path as UTF-8, for the texts that show it, or "[ProcessHost]" when it
+// cannot be queried.
 std::string_view process_path();

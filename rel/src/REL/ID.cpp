@@ -4,36 +4,23 @@
 #include "REL/ID.h"
 
 #include "REL/Module.h"
+#include "REL/table.h"
 #include "diag/report.h"
+#include "win/win.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 namespace REL
 {
 	namespace
 	{
-		std::string to_utf8(std::wstring_view text)
-		{
-			try {
-				const auto u8 = std::filesystem::path(text).u8string();
-				return { u8.begin(), u8.end() };
-			} catch (const std::exception&) {
-				return {};
-			}
-		}
-
-		std::wstring to_wide(std::string_view utf8)
-		{
-			try {
-				return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
-			} catch (const std::exception&) {
-				return {};
-			}
-		}
+		std::string to_utf8(std::wstring_view text) { return win::narrow(text, win::utf8).value_or(""); }
 
 		const char* platform_name(std::int32_t platform) { return platform == 0 ? "Steam" : "Microsoft Store"; }
 	}
@@ -51,7 +38,7 @@ namespace REL
 					report_fatal(
 						fmt::format("Address library version mismatch.\nRead-in: {}", header.version.to_string(".")));
 
-				const auto name = to_wide(mapping_name(version, platform));
+				const auto name = win::widen(mapping_name(version, platform), win::utf8).value_or(L"");
 				if (name.empty())
 					report_fatal("Failed to generate memory map name.");
 				const std::uint64_t size = std::uint64_t{ header.address_count } * sizeof(mapping_t);
@@ -97,11 +84,23 @@ namespace REL
 		std::uint64_t table_t::offset(std::uint64_t id) const { return find(_entries, id); }
 	}
 
-	IDDatabase& IDDatabase::get()
+	namespace
 	{
-		// Lives until the plug-in unloads: the hooks read the table until the process ends.
-		static IDDatabase instance;
-		return instance;
+		struct Database
+		{
+			database::table_t _table;
+			std::int32_t _platform = -1;
+			// Read without the lock by every lookup, so atomic; see id2offset.
+			std::atomic<bool> _loaded{ false };
+			std::mutex _lock;
+		};
+
+		Database& get()
+		{
+			// Lives until the plug-in unloads: the hooks read the table until the process ends.
+			static Database instance;
+			return instance;
+		}
 	}
 
 	std::int32_t IDDatabase::platform() { return get()._platform; }

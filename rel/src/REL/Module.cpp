@@ -4,25 +4,28 @@
 #include "REL/Module.h"
 
 #include "diag/report.h"
+#include "win/win.h"
 
 #include <windows.h>
 
-#include <cstring>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
+namespace
+{
+	// UTF-16, so that a folder name outside the code page still names the executable.
+	const std::wstring& process_path_wide()
+	{
+		static const std::wstring path = win::module_file_name(nullptr).value_or(L"");
+		return path;
+	}
+}
+
 std::string_view process_path()
 {
-	static const std::string path = [] {
-		std::string buffer(261, '\0');
-		const DWORD count = ::GetModuleFileNameA(nullptr, buffer.data(), 261);
-		if (count == 0)
-			return std::string("[ProcessHost]");
-		// A cut path returns the buffer's size but holds one character less and its zero.
-		buffer.resize(std::strlen(buffer.c_str()));
-		return buffer;
-	}();
+	static const std::string path
+		= process_path_wide().empty() ? std::string("[ProcessHost]") : win::to_utf8(process_path_wide());
 	return path;
 }
 
@@ -30,20 +33,6 @@ namespace REL
 {
 	namespace
 	{
-		// GetModuleFileNameA gives the path in the active code page; the version queries want
-		// UTF-16. Bytes that do not convert leave the name empty, which fails the building.
-		std::wstring acp_to_wide(std::string_view text)
-		{
-			const int size = static_cast<int>(text.size());
-			const int count = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-			if (count <= 0)
-				return {};
-			std::wstring wide(static_cast<std::size_t>(count), L'\0');
-			if (::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), count) == 0)
-				return {};
-			return wide;
-		}
-
 		std::unordered_map<std::uint64_t, Module>& module_map()
 		{
 			static std::unordered_map<std::uint64_t, Module> map;
@@ -77,7 +66,7 @@ namespace REL
 
 		_segments = segments_of_image(base);
 
-		_filename = acp_to_wide(process_path());
+		_filename = process_path_wide();
 		if (_filename.empty())
 			report_fatal("failed to initializing module info: the executable's path cannot be converted to UTF-16");
 
@@ -100,7 +89,8 @@ namespace REL
 
 	const Module& Module::get()
 	{
-		const auto handle = reinterpret_cast<std::uint64_t>(::GetModuleHandleA(process_path().data()));
+		const auto& path = process_path_wide();
+		const auto handle = path.empty() ? 0 : reinterpret_cast<std::uint64_t>(::GetModuleHandleW(path.c_str()));
 		const auto key = handle & ~std::uint64_t{ 3 };
 		auto& map = module_map();
 		auto it = map.find(key);

@@ -1,6 +1,6 @@
 // The address library's file format: the header and the records. No Windows calls here.
 
-#include "REL/ID.h"
+#include "REL/database.h"
 
 #include "diag/report.h"
 

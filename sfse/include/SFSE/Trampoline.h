@@ -2,6 +2,8 @@
 // A small block of executable memory within reach of the game's code, holding 14-byte jump
 // stubs, so that a 5-byte relative call in the game can lead anywhere in the address space.
 
+#include "win/win.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,16 +18,16 @@ namespace SFSE
 	class Trampoline
 	{
 	public:
-		using Releaser = std::function<void(void* block, std::size_t capacity)>;
-
 		explicit Trampoline(std::string_view name) : name(name) { }
 		Trampoline(const Trampoline&) = delete;
 		Trampoline& operator=(const Trampoline&) = delete;
 		~Trampoline() { reset(); }
 
-		// Fills the block with 0xCC and takes it over; a previous block goes back through its
-		// own releaser.
-		void assign_memory(void* block, std::size_t capacity, Releaser releaser);
+		// Fills the block with 0xCC and uses it; a previous block of the trampoline's own is
+		// freed. This block stays its giver's (the host's).
+		void assign_memory(void* block, std::size_t capacity);
+		// The same for a block the trampoline owns from now on.
+		void assign_memory(win::unique_virtual block, std::size_t capacity);
 
 		// Reserves an own block of `size` bytes near the game's code and assigns it; fatal
 		// when none can be had.
@@ -52,7 +54,7 @@ namespace SFSE
 		std::map<std::uint64_t, std::byte*> branch_stubs;
 		std::map<std::uint64_t, std::byte*> extra_stubs;
 		std::string name;
-		Releaser releaser;
+		win::unique_virtual owned;
 		std::byte* block = nullptr;
 		std::uint64_t capacity = 0;
 		std::uint64_t used = 0;

@@ -14,12 +14,18 @@
 
 namespace SFSE
 {
-	void Trampoline::assign_memory(void* new_block, std::size_t new_capacity, Releaser new_releaser)
+	void Trampoline::assign_memory(win::unique_virtual new_block, std::size_t new_capacity)
+	{
+		void* const start = new_block.get();
+		assign_memory(start, new_capacity);
+		owned = std::move(new_block);
+	}
+
+	void Trampoline::assign_memory(void* new_block, std::size_t new_capacity)
 	{
 		if (new_block)
 			std::memset(new_block, 0xCC, new_capacity);
 		reset();
-		releaser = std::move(new_releaser);
 		block = static_cast<std::byte*>(new_block);
 		capacity = new_capacity;
 		used = 0;
@@ -28,8 +34,7 @@ namespace SFSE
 
 	void Trampoline::reset()
 	{
-		if (block && releaser)
-			releaser(block, capacity);
+		owned.reset();
 		branch_stubs.clear();
 		extra_stubs.clear();
 		block = nullptr;
@@ -84,10 +89,10 @@ namespace SFSE
 			target = text.address + text.size;
 		}
 
-		void* reserved = do_create(size, target);
+		win::unique_virtual reserved(do_create(size, target));
 		if (!reserved)
 			report_fatal("failed to create trampoline");
-		assign_memory(reserved, size, [](void* mem, std::size_t) { ::VirtualFree(mem, 0, MEM_RELEASE); });
+		assign_memory(std::move(reserved), size);
 	}
 
 	void* Trampoline::do_create(std::uint64_t size, std::uint64_t address)
@@ -98,7 +103,7 @@ namespace SFSE
 		const auto query = [](std::uint64_t at, detail::Region& region) {
 			MEMORY_BASIC_INFORMATION mbi{};
 			if (::VirtualQuery(reinterpret_cast<void*>(at), &mbi, sizeof mbi) == 0) {
-				logs::error("VirtualQuery failed with code: 0x{:08X}", static_cast<std::uint32_t>(::GetLastError()));
+				logs::error("{}", win::failed_with_code("VirtualQuery"));
 				return false;
 			}
 			region = { reinterpret_cast<std::uint64_t>(mbi.BaseAddress), mbi.RegionSize, mbi.State == MEM_FREE };
@@ -108,7 +113,7 @@ namespace SFSE
 			void* mem
 				= ::VirtualAlloc(reinterpret_cast<void*>(at), bytes, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE);
 			if (!mem)
-				logs::warn("VirtualAlloc failed with code: 0x{:08X}", static_cast<std::uint32_t>(::GetLastError()));
+				logs::warn("{}", win::failed_with_code("VirtualAlloc"));
 			return mem;
 		};
 		return detail::find_free_block(size, address, info.dwAllocationGranularity, query, reserve);
@@ -119,16 +124,17 @@ namespace SFSE
 		void patch_code(std::uint64_t address, const std::uint8_t* bytes, std::size_t count)
 		{
 			auto* code = reinterpret_cast<void*>(address);
-			DWORD previous = 0;
-			if (!::VirtualProtect(code, count, PAGE_EXECUTE_READWRITE, &previous)) {
+			win::unprotect writable(code, count);
+			if (!writable) {
 				// A silently missing hook would leave the plug-in claiming to work while the
 				// game's checks go unrestricted.
-				logs::error("failed to patch the call at 0x{:X}: VirtualProtect failed with code: 0x{:08X}", address,
-					static_cast<std::uint32_t>(::GetLastError()));
+				logs::error("failed to patch the call at 0x{:X}: {}", address, win::failed_with_code("VirtualProtect"));
 				return;
 			}
 			std::memcpy(code, bytes, count);
-			::VirtualProtect(code, count, previous, &previous);
+			// The patch is in; code left writable is only a weaker page, worth a line in the log.
+			if (!writable.restore())
+				logs::warn("the code at 0x{:X} stays writable: {}", address, win::failed_with_code("VirtualProtect"));
 		}
 
 		std::optional<MemoryRegion> query_memory(std::uint64_t address)

@@ -1,0 +1,74 @@
+#pragma once
+// The address library's file format and its decoding, free of the system: the plug-in's loader
+// and a tool that checks an installation read a library file through them.
+
+#include "REL/Version.h"
+
+#include <cstdint>
+#include <fstream>
+#include <istream>
+#include <memory>
+#include <source_location>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace REL
+{
+	// The reports carry the caller's source location, so that the plug-in's boxes name the
+	// loader's line in ID.cpp.
+	namespace database
+	{
+		inline constexpr std::int32_t format = 2;
+
+		struct mapping_t
+		{
+			std::uint64_t id;
+			std::uint64_t offset;
+		};
+		static_assert(sizeof(mapping_t) == 16);
+
+		struct header_t
+		{
+			// Reads and checks the header. A short read throws std::ios_base::failure.
+			void read(std::istream& in, std::source_location where = std::source_location::current());
+
+			Version version{};
+			char name[20]{};  // nothing reads it: a longer name keeps its first 19 bytes
+			std::uint32_t pointer_size = 0;
+			std::uint32_t address_count = 0;
+		};
+
+		// The library file, open for reading in binary mode; reports when it cannot be opened.
+		class istream_t : public std::ifstream
+		{
+		public:
+			explicit istream_t(
+				std::wstring_view filename, std::source_location where = std::source_location::current());
+
+		private:
+			// The records are read a byte at a time through the stream buffer; a large one keeps
+			// the file calls few. On the heap: the loading thread is the host's.
+			std::unique_ptr<char[]> _buffer;
+		};
+
+		// Decodes table.size() records into the table, in file order. `filename` (UTF-8) names the
+		// file in the report of a scaled record without a pointer size. A short read throws
+		// std::ios_base::failure.
+		void unpack_records(std::istream& in, const header_t& header, std::span<mapping_t> table,
+			std::string_view filename, std::source_location where = std::source_location::current());
+
+		void sort_by_id(std::span<mapping_t> table);
+
+		// The offset of the ID in a table sorted by ID; reports a missing one.
+		std::uint64_t find(std::span<const mapping_t> table, std::uint64_t id,
+			std::source_location where = std::source_location::current());
+
+		// "versionlib-1-10-32-0.bin" on Steam (platform 0), "versionlib-1-10-32-0-1.bin" on the
+		// Microsoft Store (1).
+		std::string addresslib_name(Version version, std::int32_t platform);
+
+		// The shared mapping's name for a version and platform.
+		std::string mapping_name(Version version, std::int32_t platform);
+	}
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The plug-in's one way to do each basic Windows thing: owning types for handles, views and
+// blocks, text conversion between UTF-16 and the code pages, lifting a code page's protection,
+// and the text of a failed call. Free of system headers, so platform-free headers may name
+// the owning types.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace win
+{
+	// Owns one value of a resource kind; Traits says which value means "none" and how to give
+	// the resource back.
+	template <class Traits> class unique_resource
+	{
+	public:
+		using value_type = typename Traits::value_type;
+
+		unique_resource() noexcept = default;
+		explicit unique_resource(value_type value) noexcept : _value(value) { }
+		unique_resource(unique_resource&& other) noexcept : _value(other.release()) { }
+		unique_resource& operator=(unique_resource&& other) noexcept
+		{
+			if (this != &other)
+				reset(other.release());
+			return *this;
+		}
+		~unique_resource() { reset(); }
+
+		[[nodiscard]] value_type get() const noexcept { return _value; }
+		explicit operator bool() const noexcept { return _value != Traits::none(); }
+
+		[[nodiscard]] value_type release() noexcept { return std::exchange(_value, Traits::none()); }
+		void reset(value_type value = Traits::none()) noexcept
+		{
+			if (*this)
+				Traits::close(_value);
+			_value = value;
+		}
+
+	private:
+		value_type _value = Traits::none();
+	};
+
+	namespace detail
+	{
+		void close_handle(void* handle) noexcept;
+		void unmap_view(void* view) noexcept;
+		void free_virtual(void* block) noexcept;
+		void free_co_task(void* memory) noexcept;
+		void close_reg_key(void* key) noexcept;
+
+		template <class T, void (*Close)(void*) noexcept> struct null_none
+		{
+			using value_type = T;
+			static constexpr T none() noexcept { return nullptr; }
+			static void close(T value) noexcept { Close(value); }
+		};
+
+		struct file_traits
+		{
+			using value_type = void*;
+			static void* none() noexcept { return reinterpret_cast<void*>(~std::uintptr_t{ 0 }); }
+			static void close(void* handle) noexcept { close_handle(handle); }
+		};
+	}
+
+	// A kernel handle whose failure value is null (mapping, process, thread, pipe end).
+	using unique_handle = unique_resource<detail::null_none<void*, detail::close_handle>>;
+	// A handle whose failure value is INVALID_HANDLE_VALUE (CreateFile).
+	using unique_file = unique_resource<detail::file_traits>;
+	// A view of a file mapping.
+	using unique_view = unique_resource<detail::null_none<void*, detail::unmap_view>>;
+	// A block from VirtualAlloc, released whole.
+	using unique_virtual = unique_resource<detail::null_none<void*, detail::free_virtual>>;
+	// A text the shell allocated with CoTaskMemAlloc, such as a known folder's path.
+	using unique_co_task_text = unique_resource<detail::null_none<wchar_t*, detail::free_co_task>>;
+
+	// An open registry key (HKEY).
+	using unique_reg_key = unique_resource<detail::null_none<void*, detail::close_reg_key>>;
+
+	// The code pages the plug-in converts with.
+	inline constexpr unsigned utf8 = 65001;
+	inline constexpr unsigned ansi = 0;  // the active code page, CP_ACP
+
+	// Strict conversions: a byte sequence or a character the code page cannot hold fails the
+	// whole text instead of turning into '?' or a look-alike. Only flags that the code page
+	// accepts are passed, since Windows rejects the strict flags outright for some of them
+	// (UTF-8 takes no best-fit flag, ISO-2022 and GB18030 take none).
+	std::optional<std::wstring> widen(std::string_view text, unsigned code_page);
+	std::optional<std::string> narrow(std::wstring_view text, unsigned code_page);
+
+	// UTF-8 of a UTF-16 text, with the UTF-8 replacement for what cannot convert, for texts
+	// that are shown.
+	std::string to_utf8(std::wstring_view text);
+
+	// "<call> failed with code: 0x0000007B", from the thread's last error.
+	std::string failed_with_code(std::string_view call);
+
+	// The full path of a loaded module (null: the process's executable), however long.
+	std::optional<std::wstring> module_file_name(void* module);
+
+	// Makes code writable and executable for a patch; the old protection comes back on
+	// restore() or at the latest in the destructor. False when it could not be lifted.
+	class unprotect
+	{
+	public:
+		unprotect(void* code, std::size_t count) noexcept;
+		unprotect(const unprotect&) = delete;
+		unprotect& operator=(const unprotect&) = delete;
+		~unprotect() { restore(); }
+
+		explicit operator bool() const noexcept { return _lifted; }
+		// Whether the old protection is back; a caller that must know checks it here.
+		bool restore() noexcept;
+
+	private:
+		void* _code;
+		std::size_t _count;
+		unsigned long _previous = 0;
+		bool _lifted = false;
+	};
+}
