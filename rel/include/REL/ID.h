@@ -84,15 +84,15 @@ namespace REL
 				std::wstring_view filename, std::source_location where = std::source_location::current());
 
 		private:
-			// The records are read a byte at a time through the stream buffer; a large one keeps
+			// The header is read a byte at a time through the stream buffer; a large one keeps
 			// the file calls few. On the heap: the loading thread is the host's.
 			std::unique_ptr<char[]> _buffer;
 		};
 
-		// Decodes table.size() records into the table, in file order. `filename` (UTF-8) names the
-		// file in the report of a scaled record without a pointer size. A short read throws
-		// std::ios_base::failure.
-		void unpack_records(std::istream& in, const header_t& header, std::span<mapping_t> table,
+		// Decodes table.size() records into the table, in file order, and answers whether their
+		// IDs came out in ascending order. `filename` (UTF-8) names the file in the report of a
+		// scaled record without a pointer size. A short read throws std::ios_base::failure.
+		bool unpack_records(std::istream& in, const header_t& header, std::span<mapping_t> table,
 			std::string_view filename, std::source_location where = std::source_location::current());
 
 		void sort_by_id(std::span<mapping_t> table);
@@ -125,7 +125,8 @@ namespace REL
 			// Whether the last load found the mapping already filled.
 			[[nodiscard]] bool reused() const noexcept { return _reused; }
 
-			void unpack(std::istream& in, const header_t& header, std::string_view filename);
+			// Whether the IDs came out in ascending order.
+			bool unpack(std::istream& in, const header_t& header, std::string_view filename);
 
 		private:
 			detail::SharedMapping _mapping;
