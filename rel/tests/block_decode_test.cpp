@@ -180,8 +180,8 @@ namespace
 		std::string records;
 		for (int i = 0; i < 50; ++i)
 			records += al::record_bytes(0x00, i, 0x1000);
-		cases.push_back({ "one-byte records last",
-			al::header_bytes(h) + records + std::string(1000, '\x11') + "trailing bytes" });
+		cases.push_back(
+			{ "one-byte records last", al::header_bytes(h) + records + std::string(1000, '\x11') + "trailing bytes" });
 		expect_agreement(cases, { Through::string, Through::file, Through::one_way });
 	}
 
