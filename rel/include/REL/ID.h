@@ -82,11 +82,6 @@ namespace REL
 		public:
 			explicit istream_t(
 				std::wstring_view filename, std::source_location where = std::source_location::current());
-
-		private:
-			// The header is read a byte at a time through the stream buffer; a large one keeps
-			// the file calls few. On the heap: the loading thread is the host's.
-			std::unique_ptr<char[]> _buffer;
 		};
 
 		// Decodes table.size() records into the table, in file order, and answers whether their

@@ -188,9 +188,10 @@ namespace REL::database
 			static_cast<std::uint16_t>(parts[2]), static_cast<std::uint16_t>(parts[3]) };
 	}
 
-	istream_t::istream_t(std::wstring_view filename, std::source_location where) : _buffer(new char[1 << 16])
+	// The stream's own small buffer: the records are read in blocks past it, and a larger one
+	// would cost every plug-in that only checks the header a fresh allocation and a long read.
+	istream_t::istream_t(std::wstring_view filename, std::source_location where)
 	{
-		rdbuf()->pubsetbuf(_buffer.get(), 1 << 16);
 		open(std::filesystem::path(filename), std::ios::in | std::ios::binary);
 		if (!is_open())
 			report_fatal("failed to open address library file", where);
