@@ -46,6 +46,6 @@ int main(int argc, char** argv)
 		std::printf("%-12s %9s ns %9s ns %9s ns\n", value ? "both true" : "both false", m[1].str().c_str(),
 			m[2].str().c_str(), m[3].str().c_str());
 	}
-	std::printf("Target: at most 10 ns added with both settings false.\n");
+	std::printf("Goal: at most 5 ns added with both settings false.\n");
 	return 0;
 }

@@ -245,7 +245,7 @@ int main(int argc, char** argv)
 		std::printf("%02X", record[i]);
 	std::printf("\nrecord name=%s author=%s\n", record + 8, record + 0x108);
 
-	LARGE_INTEGER entry_at, loaded_at, messages_at, sent_at;
+	LARGE_INTEGER entry_at, loaded_at;
 	::QueryPerformanceCounter(&entry_at);
 	for (int i = 0; i < loads; ++i) {
 		const bool loaded = load(null_load ? nullptr : standin::host_load_interface());
@@ -255,15 +255,13 @@ int main(int argc, char** argv)
 	::QueryPerformanceCounter(&loaded_at);
 
 	standin::world_loaded();
-	::QueryPerformanceCounter(&messages_at);
+	double listeners_ms = 0;
 	for (const auto type : messages)
-		standin::host_send(type);
-	::QueryPerformanceCounter(&sent_at);
+		listeners_ms += standin::host_send(type);
 	if (timed) {
 		const auto ms = [&](LONGLONG ticks) { return 1000.0 * static_cast<double>(ticks) / frequency.QuadPart; };
 		std::printf("game: time load %.4f ms, messages %.4f ms\n",
-			ms(library_at.QuadPart - started.QuadPart + loaded_at.QuadPart - entry_at.QuadPart),
-			ms(sent_at.QuadPart - messages_at.QuadPart));
+			ms(library_at.QuadPart - started.QuadPart + loaded_at.QuadPart - entry_at.QuadPart), listeners_ms);
 	}
 	standin::world_run();
 	std::printf("game: done\n");
