@@ -24,7 +24,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <vector>
 
 namespace al = standin::addrlib;
@@ -123,15 +122,12 @@ namespace
 		if (install)
 			args.insert(args.end(), { "--send", "0" });
 		const auto run = game.run(args);
-		static const std::regex figures(R"(game: time load ([\d.]+) ms, messages ([\d.]+) ms)");
-		std::smatch m;
 		const auto lines = run.lines_starting("game: time");
-		if (run.exit_code != 0 || lines.empty() || !std::regex_match(lines[0], m, figures)) {
+		if (run.exit_code != 0 || lines.empty()
+			|| std::sscanf(lines[0].c_str(), "game: time load %lf ms, messages %lf ms", &load, &messages) != 2) {
 			std::printf("the stand-in game failed (exit code %u):\n%s\n", run.exit_code, run.out.c_str());
 			return false;
 		}
-		load = std::stod(m[1].str());
-		messages = std::stod(m[2].str());
 		return true;
 	}
 }
