@@ -84,9 +84,9 @@ namespace REL::database
 		public:
 			// No larger than the records can fill, a byte each at the least.
 			RecordBlock(std::istream& in, std::uint64_t records)
-				: _buffer(*in.rdbuf()),
+				: _source(*in.rdbuf()),
 				  // Giving back needs a seek; a stream without one is read byte by byte.
-				  _capacity(_buffer.pubseekoff(0, std::ios::cur, std::ios::in) == std::streampos(-1)
+				  _capacity(_source.pubseekoff(0, std::ios::cur, std::ios::in) == std::streampos(-1)
 						  ? 0
 						  : static_cast<std::size_t>(std::min<std::uint64_t>(records, 256 * 1024))),
 				  _bytes(new std::uint8_t[std::max(_capacity, longest_record)])
@@ -103,7 +103,7 @@ namespace REL::database
 				_next = _bytes.get();
 				_end = _next + left;
 				if (wanted > 0)
-					_end += _buffer.sgetn(
+					_end += _source.sgetn(
 						reinterpret_cast<char*>(_bytes.get() + left), static_cast<std::streamsize>(wanted));
 			}
 
@@ -128,7 +128,7 @@ namespace REL::database
 			{
 				if (_next != _end)
 					return *_next++;
-				const auto c = _buffer.sbumpc();
+				const auto c = _source.sbumpc();
 				if (c == std::istream::traits_type::eof())
 					ends_early();
 				return static_cast<std::uint8_t>(c);
@@ -145,12 +145,12 @@ namespace REL::database
 			void give_back() noexcept
 			{
 				if (_next != _end)
-					_buffer.pubseekoff(-(_end - _next), std::ios::cur, std::ios::in);
+					_source.pubseekoff(-(_end - _next), std::ios::cur, std::ios::in);
 				_next = _end;
 			}
 
 		private:
-			std::streambuf& _buffer;
+			std::streambuf& _source;
 			std::size_t _capacity;
 			// On the heap: the loading thread is the host's.
 			std::unique_ptr<std::uint8_t[]> _bytes;
