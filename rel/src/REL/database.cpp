@@ -212,7 +212,7 @@ namespace REL::database
 			const bool fast = block.holds_a_whole_record();
 			const auto type = fast ? block.fast_byte() : block.byte();
 			const unsigned id_code = type & 0xF;
-			const auto& offset_code = codes[(type >> 4) & 0x7];
+			const auto& offset_encoding = codes[(type >> 4) & 0x7];
 			const bool scaled = (type & 0x80) != 0;
 			if (id_code > 7) {
 				block.give_back();
@@ -220,8 +220,8 @@ namespace REL::database
 			}
 
 			const auto previous_id = id;
-			const auto& code = codes[id_code];
-			id = apply(code, id, fast ? block.fast_operand(code) : block.operand(code));
+			const auto& id_encoding = codes[id_code];
+			id = apply(id_encoding, id, fast ? block.fast_operand(id_encoding) : block.operand(id_encoding));
 			ascending &= previous_id <= id;
 			// A scaled offset is stored divided by the pointer size; with none there is no
 			// offset to recover, and dividing would end the process without a word.
@@ -232,8 +232,8 @@ namespace REL::database
 					where);
 			}
 			const auto base = scaled ? offset / pointer_size : offset;
-			const auto value
-				= apply(offset_code, base, fast ? block.fast_operand(offset_code) : block.operand(offset_code));
+			const auto value = apply(
+				offset_encoding, base, fast ? block.fast_operand(offset_encoding) : block.operand(offset_encoding));
 			offset = scaled ? value * pointer_size : value;
 			entry = { id, offset };
 		}
