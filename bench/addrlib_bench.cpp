@@ -1,13 +1,17 @@
-// Address-library load and lookup costs on a library of the real files' size. Prints:
-//   (a) the first load: open, header, unpack, sort, mapping, ascending and shuffled files;
-//   (b) the floor for that work: the file read whole plus 16 MB written into a fresh
-//       paging-file mapping;
-//   (c) a second plug-in's load, when the mapping already exists;
-//   (d) the median cost of one lookup over random present IDs, and of one ID looked up again
-//       and again.
-// Run: build/mingw/wine-run build/mingw/bin/addrlib_bench.exe [records, default 1000000]
+// Address-library load and lookup costs, in one run:
+//   - the first load (open, header, decoding into a fresh mapping, sorting when out of order)
+//     against its floor, the file read whole plus 16 bytes a record written into a fresh
+//     paging-file mapping, both measured here, for an ascending and a shuffled file of
+//     1,000,000 records and an ascending one of 1,900,000;
+//   - a second plug-in's load, when the mapping is made already;
+//   - the real DLL in the stand-in game after a first plug-in made the mapping: its load, and
+//     what the installation at the host's message adds to it;
+//   - one lookup over random present IDs, and one ID looked up again and again.
+// Prints its figures; it asserts nothing.
+// Run: build/mingw/wine-run build/mingw/bin/addrlib_bench.exe
 
 #include "REL/table.h"
+#include "game_run.h"
 #include "writer.h"
 
 #include <windows.h>
@@ -27,29 +31,40 @@ using clock_type = std::chrono::steady_clock;
 
 namespace
 {
+	constexpr REL::Version version{ 1, 10, 32, 0 };
+	constexpr int rounds = 5;
+
 	double ms_since(clock_type::time_point start)
 	{
 		return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
 	}
 
-	// Each load gets a version of its own, so that it makes a fresh mapping.
-	std::filesystem::path write(
-		const std::filesystem::path& folder, const std::vector<al::Entry>& entries, bool shuffled, std::int32_t build)
+	double median(std::vector<double> values)
+	{
+		std::sort(values.begin(), values.end());
+		return values[values.size() / 2];
+	}
+
+	std::filesystem::path write(const std::filesystem::path& path, const std::vector<al::Entry>& entries, bool shuffled)
 	{
 		al::Library library;
 		library.entries = entries;
 		library.shuffled = shuffled;
-		library.version[3] = build;
-		const auto path = folder / ("bench-" + std::to_string(build) + ".bin");
 		al::write_file(path, al::library_bytes(library));
 		return path;
 	}
 
-	double first_load(REL::database::table_t& table, const std::filesystem::path& path, std::uint16_t build)
+	// Each load names a platform of its own, so that it makes a fresh mapping; the table goes
+	// with the mapping when it ends.
+	double first_load(const std::filesystem::path& path, std::int32_t platform)
 	{
+		REL::database::table_t table;
 		const auto start = clock_type::now();
-		table.load(path.wstring(), REL::Version{ 1, 10, 32, build }, 0);
-		return ms_since(start);
+		table.load(path.wstring(), version, platform);
+		const auto elapsed = ms_since(start);
+		if (table.reused())
+			std::printf("the mapping of platform %d was there already\n", platform);
+		return elapsed;
 	}
 
 	double floor_ms(const std::filesystem::path& path, std::size_t records)
@@ -69,6 +84,18 @@ namespace
 		return elapsed;
 	}
 
+	void first_loads(const char* label, const std::filesystem::path& path, std::size_t records, std::int32_t& platform)
+	{
+		std::vector<double> loads, floors;
+		for (int round = 0; round < rounds; ++round) {
+			loads.push_back(first_load(path, platform++));
+			floors.push_back(floor_ms(path, records));
+		}
+		const double load = median(loads);
+		const double floor = median(floors);
+		std::printf("first load, %-22s %8.2f ms, floor %8.2f ms, ratio %.2f\n", label, load, floor, load / floor);
+	}
+
 	double median_lookup_ns(const REL::database::table_t& table, const std::vector<al::Entry>& entries)
 	{
 		std::mt19937_64 random(3);
@@ -83,51 +110,90 @@ namespace
 				sink += table.offset(id);
 			batches.push_back(std::chrono::duration<double, std::nano>(clock_type::now() - start).count() / ids.size());
 		}
-		std::nth_element(batches.begin(), batches.begin() + batches.size() / 2, batches.end());
 		if (sink == 1)
 			std::puts("");  // keeps the lookups from being optimised away
-		return batches[batches.size() / 2];
+		return median(batches);
+	}
+
+	// The stand-in game's figures of one run, in milliseconds: the plug-in's load and the messages.
+	bool game_times(const e2e::GameFolder& game, bool install, double& load, double& messages)
+	{
+		std::vector<std::string> args = { "--first-plugin", "rel_second_plugin.dll", "--time" };
+		if (install)
+			args.insert(args.end(), { "--send", "0" });
+		const auto run = game.run(args);
+		const auto lines = run.lines_starting("game: time");
+		if (run.exit_code != 0 || lines.empty()
+			|| std::sscanf(lines[0].c_str(), "game: time load %lf ms, messages %lf ms", &load, &messages) != 2) {
+			std::printf("the stand-in game failed (exit code %u):\n%s\n", run.exit_code, run.out.c_str());
+			return false;
+		}
+		return true;
 	}
 }
 
-int main(int argc, char** argv)
+int main()
 {
-	const std::size_t records = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
+	std::setvbuf(stdout, nullptr, _IONBF, 0);  // each figure as soon as it is measured
 	const auto folder = std::filesystem::temp_directory_path() / "orvelline-addrlib-bench";
 	std::filesystem::create_directories(folder);
-	const auto entries = al::filler_entries(records);
-	const auto ascending = write(folder, entries, false, 100);
-	const auto shuffled = write(folder, entries, true, 101);
-	std::printf("library: %zu records, %ju bytes ascending, %ju bytes shuffled\n", records,
+	const auto entries = al::filler_entries(1000000);
+	const auto ascending = write(folder / "ascending.bin", entries, false);
+	const auto shuffled = write(folder / "shuffled.bin", entries, true);
+	const auto large_entries = al::filler_entries(1900000, 2);
+	const auto large = write(folder / "large.bin", large_entries, false);
+	std::printf("libraries: 1,000,000 records in %ju bytes ascending and %ju bytes shuffled; 1,900,000 records "
+				"in %ju bytes\n",
 		static_cast<std::uintmax_t>(std::filesystem::file_size(ascending)),
-		static_cast<std::uintmax_t>(std::filesystem::file_size(shuffled)));
+		static_cast<std::uintmax_t>(std::filesystem::file_size(shuffled)),
+		static_cast<std::uintmax_t>(std::filesystem::file_size(large)));
+	std::printf("medians of %d rounds; goal: the ascending 1,000,000 at most 1.2 times its floor\n", rounds);
 
-	REL::database::table_t first, first_shuffled, second;
-	const double a = first_load(first, ascending, 100);
-	const double a_shuffled = first_load(first_shuffled, shuffled, 101);
-	const double b = floor_ms(ascending, records);
-	// The median of several, each a plug-in of its own finding the mapping made.
+	std::int32_t platform = 100;
+	first_loads("1,000,000 ascending:", ascending, entries.size(), platform);
+	first_loads("1,000,000 shuffled:", shuffled, entries.size(), platform);
+	first_loads("1,900,000 ascending:", large, large_entries.size(), platform);
+
+	// Not platform 0 or 1: mapping names are shared by every process of the session, and the
+	// stand-in game below makes the real ones.
+	REL::database::table_t first;
+	first.load(ascending.wstring(), version, 99);
 	std::vector<double> seconds;
-	for (int i = 0; i < 7; ++i) {
+	bool reused = true;
+	for (int i = 0; i < 21; ++i) {
 		REL::database::table_t other;
-		seconds.push_back(first_load(other, ascending, 100));
+		const auto start = clock_type::now();
+		other.load(ascending.wstring(), version, 99);
+		seconds.push_back(ms_since(start));
+		reused = reused && other.reused();
 	}
-	std::sort(seconds.begin(), seconds.end());
-	const double c = seconds[seconds.size() / 2];
-	first_load(second, ascending, 100);
-	const double d = median_lookup_ns(first, entries);
-	const double d_one = median_lookup_ns(first, { entries[entries.size() / 3] });
+	std::printf("second plug-in's table load:   %8.3f ms, median of 21, mapping reused: %s\n", median(seconds),
+		reused ? "yes" : "NO");
 
-	std::printf("(a) first load, ascending:  %8.2f ms\n", a);
-	std::printf("(a) first load, shuffled:   %8.2f ms\n", a_shuffled);
-	std::printf("(b) floor (read + 16 MB):   %8.2f ms\n", b);
-	std::printf("    ratio (a)/(b) ascending: %.2f (target at most 2)\n", a / b);
-	std::printf("    ratio (a)/(b) shuffled:  %.2f\n", a_shuffled / b);
-	std::printf("(c) second plug-in's load:  %8.3f ms median of 7 (target under 1 ms), mapping reused: %s\n", c,
-		second.reused() ? "yes" : "NO");
-	std::printf("(d) median lookup:          %8.1f ns (target under 100 ns)\n", d);
-	std::printf("    one ID again and again: %8.1f ns (what the hooks' ship query does)\n", d_one);
+	// The real DLL, 1,000,000 records: the game's four and the filler.
+	const e2e::GameFolder game("addrlib_bench");
+	if (!game.run({ "--addrlib", "good", "--filler", "999996" }).lines_starting("game: wrote").empty()) {
+		std::vector<double> bare_loads, loads, installs;
+		for (int i = 0; i < 7; ++i) {
+			double load = 0, messages = 0;
+			if (!game_times(game, false, load, messages))
+				return 1;
+			bare_loads.push_back(load);
+			if (!game_times(game, true, load, messages))
+				return 1;
+			loads.push_back(load);
+			installs.push_back(messages);
+		}
+		std::printf("Orvelline.dll after a first plug-in made the mapping, medians of 7 runs:\n");
+		std::printf("  load without installing:     %8.3f ms\n", median(bare_loads));
+		std::printf("  load, then installation:     %8.3f ms + %.3f ms (goal: installation under 0.3 ms)\n",
+			median(loads), median(installs));
+	}
+
+	std::printf("lookup, random present IDs:    %8.1f ns median\n", median_lookup_ns(first, entries));
+	std::printf("lookup, one ID again and again: %7.1f ns median (what the hooks' ship query does)\n",
+		median_lookup_ns(first, { entries[entries.size() / 3] }));
 
 	std::filesystem::remove_all(folder);
-	return second.reused() ? 0 : 1;
+	return reused ? 0 : 1;
 }

@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <string>
 
 int main(int argc, char** argv)
@@ -19,8 +18,6 @@ int main(int argc, char** argv)
 	bool library_written = false;
 
 	std::printf("One call of game function 1, best of 11 rounds of %s calls\n", calls.c_str());
-	const std::regex figures(
-		R"(bench calls \d+: unhooked ([\d.]+) ns, after the messages ([\d.]+) ns, added (-?[\d.]+) ns)");
 	for (const bool value : { false, true }) {
 		const std::string word = value ? "true" : "false";
 		game.write("Data/SFSE/Plugins/Orvelline.ini",
@@ -37,15 +34,20 @@ int main(int argc, char** argv)
 			std::printf("%-12s %12s %12s %12s\n", "settings", "unhooked", "hooked", "added");
 			library_written = true;
 		}
-		std::smatch m;
+		// sscanf, not std::regex: the regex compiler's recursion overflows the stack at -O2 with
+		// link-time optimisation.
 		const auto lines = run.lines_starting("bench calls");
-		if (run.exit_code != 0 || lines.empty() || !std::regex_match(lines[0], m, figures)) {
+		double unhooked = 0, hooked = 0, added = 0;
+		if (run.exit_code != 0 || lines.empty()
+			|| std::sscanf(lines[0].c_str(),
+				   "bench calls %*d: unhooked %lf ns, after the messages %lf ns, added %lf ns", &unhooked, &hooked,
+				   &added)
+				!= 3) {
 			std::printf("the stand-in game failed (exit code %u):\n%s\n", run.exit_code, run.out.c_str());
 			return 1;
 		}
-		std::printf("%-12s %9s ns %9s ns %9s ns\n", value ? "both true" : "both false", m[1].str().c_str(),
-			m[2].str().c_str(), m[3].str().c_str());
+		std::printf("%-12s %9.2f ns %9.2f ns %9.2f ns\n", value ? "both true" : "both false", unhooked, hooked, added);
 	}
-	std::printf("Target: at most 10 ns added with both settings false.\n");
+	std::printf("Goal: at most 5 ns added with both settings false.\n");
 	return 0;
 }

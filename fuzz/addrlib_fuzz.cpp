@@ -1,12 +1,16 @@
-// Feeds bytes to the address library's header and record decoding, as the plug-in reads a file.
-// Reports are expected answers to bad input: the seam turns report_fatal into an exception.
+// Feeds bytes to the address library's header and record decoding, as the plug-in reads a file,
+// and checks the block decoder against the byte-by-byte one: the same answer or report, the
+// same entries, the stream left at the same place. Reports are expected answers to bad input:
+// the seam turns report_fatal into an exception.
 
 #include "REL/database.h"
+#include "decode_oracle.h"
 #include "report_recorder.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,20 +20,46 @@ namespace
 	// The plug-in maps the whole table from the paging file; here it comes from the fuzzer's own
 	// memory, so a count of four billion must not become a 64 GiB vector.
 	constexpr std::uint32_t max_records = 1u << 16;
+
+	struct Outcome
+	{
+		std::string answer;
+		std::vector<REL::database::mapping_t> table;
+		std::streamoff position = 0;
+	};
+
+	template <class Decode> Outcome run(const std::string& bytes, Decode decode)
+	{
+		std::istringstream in(bytes);
+		in.exceptions(std::ios::eofbit | std::ios::failbit | std::ios::badbit);
+		Outcome out;
+		try {
+			REL::database::header_t header;
+			header.read(in);
+			out.table.assign(std::min(header.address_count, max_records), { 0xA5A5A5A5A5A5A5A5, 0 });
+			out.answer = decode(in, header, out.table) ? "ascending" : "unordered";
+		} catch (const diag::seam::FatalReport& report) {
+			out.answer = report.message;
+		} catch (const std::ios_base::failure&) {
+			// A short file: the plug-in reports it as the locate message.
+			out.answer = "short";
+		}
+		out.position = in.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
+		return out;
+	}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-	std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-	in.exceptions(std::ios::eofbit | std::ios::failbit | std::ios::badbit);
-	try {
-		REL::database::header_t header;
-		header.read(in);
-		std::vector<REL::database::mapping_t> table(std::min(header.address_count, max_records));
-		REL::database::unpack_records(in, header, table, "fuzz.bin");
-	} catch (const diag::seam::FatalReport&) {
-	} catch (const std::ios_base::failure&) {
-		// A short file: the plug-in reports it as the locate message.
-	}
+	const std::string bytes(reinterpret_cast<const char*>(data), size);
+	const auto got = run(bytes, [](auto& in, auto& header, auto& table) {
+		return REL::database::unpack_records(in, header, table, "fuzz.bin");
+	});
+	const auto want = run(bytes,
+		[](auto& in, auto& header, auto& table) { return oracle::unpack_records(in, header, table, "fuzz.bin"); });
+	const auto same = [](const auto& a, const auto& b) { return a.id == b.id && a.offset == b.offset; };
+	if (got.answer != want.answer || got.position != want.position
+		|| !std::equal(got.table.begin(), got.table.end(), want.table.begin(), want.table.end(), same))
+		std::abort();
 	return 0;
 }

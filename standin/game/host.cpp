@@ -164,12 +164,17 @@ namespace standin
 
 	LoadInterface* host_load_interface() { return &load; }
 
-	void host_send(std::uint32_t type)
+	double host_send(std::uint32_t type)
 	{
 		Message message{ "SFSE", type, 0, nullptr };
 		std::printf("host: message type=%u to %zu listener(s)\n", type, listeners.size());
+		LARGE_INTEGER frequency, start, end;
+		::QueryPerformanceFrequency(&frequency);
+		::QueryPerformanceCounter(&start);
 		for (auto listener : listeners)
 			listener(&message);
+		::QueryPerformanceCounter(&end);
+		return 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
 	}
 
 	void host_send_null()

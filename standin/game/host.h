@@ -43,8 +43,9 @@ namespace standin
 
 	void host_init(const HostOptions& options);
 	LoadInterface* host_load_interface();
-	// Delivers one message of the type to every listener registered for "SFSE".
-	void host_send(std::uint32_t type);
+	// Delivers one message of the type to every listener registered for "SFSE"; answers how long
+	// the listeners took, in milliseconds.
+	double host_send(std::uint32_t type);
 	// Delivers a null message pointer, as a faulty host might.
 	void host_send_null();
 	// The host's trampoline block (null until handed out), of host_block_size bytes.

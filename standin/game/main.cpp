@@ -83,7 +83,10 @@ namespace
 				  "  --far-block          the trampoline interface hands out a block beyond 2 GiB of the game's code\n"
 				  "  --answer yes|no|fail answer for the next message box (repeatable; default: the box fails)\n"
 				  "  --send T             send a message of type T after loading (repeatable)\n"
-				  "  --send-null          send a null message pointer in that order (repeatable)");
+				  "  --send-null          send a null message pointer in that order (repeatable)\n"
+				  "  --first-plugin DLL   before the plug-in, load DLL (beside the game) and have it look up the\n"
+				  "                       game's first address-library ID, as another plug-in that made the mapping\n"
+				  "  --time               print how long the plug-in's load and the messages took");
 		standin::world_usage();
 		standin::addrlib_usage();
 	}
@@ -101,6 +104,8 @@ int main(int argc, char** argv)
 	bool null_load = false;
 	int loads = 1;
 	std::vector<std::optional<std::uint32_t>> messages;  // nothing: a null message
+	std::wstring first_plugin;
+	bool timed = false;
 
 	for (int i = 1; i < argc; ++i) {
 		const std::string arg = argv[i];
@@ -143,6 +148,11 @@ int main(int argc, char** argv)
 		} else if (arg == "--answer") {
 			const auto a = value();
 			box_answers.push_back(a == "yes" ? IDYES : a == "no" ? IDNO : 0);
+		} else if (arg == "--first-plugin") {
+			const auto name = value();
+			first_plugin.assign(name.begin(), name.end());
+		} else if (arg == "--time") {
+			timed = true;
 		} else if (arg == "--send") {
 			messages.push_back(static_cast<std::uint32_t>(std::strtoul(value().c_str(), nullptr, 0)));
 		} else if (arg == "--send-null") {
@@ -164,7 +174,25 @@ int main(int argc, char** argv)
 	standin::addrlib_setup();
 	standin::host_init(host);
 
+	if (!first_plugin.empty()) {
+		const HMODULE other = ::LoadLibraryW((exe_folder() + first_plugin).c_str());
+		using LookupFn = std::uint64_t (*)(std::uint64_t);
+		const auto lookup = other
+			? reinterpret_cast<LookupFn>(reinterpret_cast<void*>(::GetProcAddress(other, "second_id2offset")))
+			: nullptr;
+		if (!lookup) {
+			std::printf("game: the first plug-in cannot be loaded or lacks second_id2offset\n");
+			return 3;
+		}
+		lookup(standin::world_ids().front().id);
+	}
+
+	// The plug-in's load is timed in two parts, leaving out the stand-in's own printing.
+	LARGE_INTEGER frequency, started, library_at;
+	::QueryPerformanceFrequency(&frequency);
+	::QueryPerformanceCounter(&started);
 	const HMODULE plugin = ::LoadLibraryW(dll.c_str());
+	::QueryPerformanceCounter(&library_at);
 	if (!plugin) {
 		std::printf("game: cannot load the plug-in (error %lu)\n", ::GetLastError());
 		return 3;
@@ -185,14 +213,27 @@ int main(int argc, char** argv)
 		std::printf("%02X", record[i]);
 	std::printf("\nrecord name=%s author=%s\n", record + 8, record + 0x108);
 
+	LARGE_INTEGER entry_at, loaded_at;
+	::QueryPerformanceCounter(&entry_at);
 	for (int i = 0; i < loads; ++i) {
 		const bool loaded = load(null_load ? nullptr : standin::host_load_interface());
-		std::printf("load %s\n", loaded ? "true" : "false");
+		if (!timed)
+			std::printf("load %s\n", loaded ? "true" : "false");
 	}
+	::QueryPerformanceCounter(&loaded_at);
 
 	standin::world_loaded();
+	double listeners_ms = 0;
 	for (const auto type : messages)
-		type ? standin::host_send(*type) : standin::host_send_null();
+		if (type)
+			listeners_ms += standin::host_send(*type);
+		else
+			standin::host_send_null();
+	if (timed) {
+		const auto ms = [&](LONGLONG ticks) { return 1000.0 * static_cast<double>(ticks) / frequency.QuadPart; };
+		std::printf("game: time load %.4f ms, messages %.4f ms\n",
+			ms(library_at.QuadPart - started.QuadPart + loaded_at.QuadPart - entry_at.QuadPart), listeners_ms);
+	}
 	standin::world_run();
 	std::printf("game: done\n");
 	return 0;

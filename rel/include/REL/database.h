@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <fstream>
 #include <istream>
-#include <memory>
 #include <source_location>
 #include <span>
 #include <string>
@@ -45,17 +44,12 @@ namespace REL
 		public:
 			explicit istream_t(
 				std::wstring_view filename, std::source_location where = std::source_location::current());
-
-		private:
-			// The records are read a byte at a time through the stream buffer; a large one keeps
-			// the file calls few. On the heap: the loading thread is the host's.
-			std::unique_ptr<char[]> _buffer;
 		};
 
-		// Decodes table.size() records into the table, in file order. `filename` (UTF-8) names the
-		// file in the report of a scaled record without a pointer size. A short read throws
-		// std::ios_base::failure.
-		void unpack_records(std::istream& in, const header_t& header, std::span<mapping_t> table,
+		// Decodes table.size() records into the table, in file order, and answers whether their
+		// IDs came out in ascending order. `filename` (UTF-8) names the file in the report of a
+		// scaled record without a pointer size. A short read throws std::ios_base::failure.
+		bool unpack_records(std::istream& in, const header_t& header, std::span<mapping_t> table,
 			std::string_view filename, std::source_location where = std::source_location::current());
 
 		void sort_by_id(std::span<mapping_t> table);

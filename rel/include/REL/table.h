@@ -58,7 +58,8 @@ namespace REL
 			// Whether the last load found the mapping already filled.
 			[[nodiscard]] bool reused() const noexcept { return _reused; }
 
-			void unpack(std::istream& in, const header_t& header, std::string_view filename);
+			// Whether the IDs came out in ascending order.
+			bool unpack(std::istream& in, const header_t& header, std::string_view filename);
 
 		private:
 			detail::SharedMapping _mapping;

@@ -60,8 +60,8 @@ namespace REL
 					report_fatal("failed to create shared mapping");
 				take(std::move(created));
 				_reused = false;
-				unpack(in, header, to_utf8(filename));
-				sort_by_id(_entries);
+				if (!unpack(in, header, to_utf8(filename)))
+					sort_by_id(_entries);
 			} catch (const std::system_error&) {
 				auto path = to_utf8(filename);
 				if (path.empty())
@@ -76,9 +76,9 @@ namespace REL
 			}
 		}
 
-		void table_t::unpack(std::istream& in, const header_t& header, std::string_view filename)
+		bool table_t::unpack(std::istream& in, const header_t& header, std::string_view filename)
 		{
-			unpack_records(in, header, _entries, filename);
+			return unpack_records(in, header, _entries, filename);
 		}
 
 		std::uint64_t table_t::offset(std::uint64_t id) const { return find(_entries, id); }

@@ -7,7 +7,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace REL::database
 {
@@ -45,21 +48,115 @@ namespace REL::database
 			}
 		}
 
-		// The ID and offset encodings share their codes; `prev` is the previous ID, or the
-		// previous offset's base.
-		std::uint64_t decode(std::istream& in, unsigned code, std::uint64_t prev)
+		// The ID and offset encodings share their codes; each code's operand width and how it
+		// combines the operand with `prev` (the previous ID, or the previous offset's base):
+		// (prev & keep) + (negated ? -operand : operand) + plus.
+		struct Code
 		{
-			switch (code) {
-			case 0: return read_le<std::uint64_t>(in);
-			case 1: return prev + 1;
-			case 2: return prev + read_le<std::uint8_t>(in);
-			case 3: return prev - read_le<std::uint8_t>(in);
-			case 4: return prev + read_le<std::uint16_t>(in);
-			case 5: return prev - read_le<std::uint16_t>(in);
-			case 6: return read_le<std::uint16_t>(in);
-			default: return read_le<std::uint32_t>(in);
-			}
+			std::uint8_t width;
+			std::uint64_t mask, keep, negated, plus;
+		};
+		constexpr std::uint64_t all = ~std::uint64_t{ 0 };
+		constexpr Code codes[8] = {
+			{ 8, all, 0, 0, 0 },
+			{ 0, 0, all, 0, 1 },
+			{ 1, 0xFF, all, 0, 0 },
+			{ 1, 0xFF, all, 1, 0 },
+			{ 2, 0xFFFF, all, 0, 0 },
+			{ 2, 0xFFFF, all, 1, 0 },
+			{ 2, 0xFFFF, 0, 0, 0 },
+			{ 4, 0xFFFFFFFF, 0, 0, 0 },
+		};
+		constexpr std::size_t longest_record = 1 + 8 + 8;
+
+		// Without branches: the codes of neighbouring records follow no pattern a predictor learns.
+		std::uint64_t apply(const Code& code, std::uint64_t prev, std::uint64_t operand)
+		{
+			return (prev & code.keep) + ((operand ^ (0 - code.negated)) + code.negated) + code.plus;
 		}
+
+		// Holds the records' bytes read from the stream ahead of decoding. It never takes more
+		// than the records still to come surely hold (at least one byte each), so a good file
+		// leaves the stream just past its last record; a report gives the bytes after the failing
+		// point back first, so every outcome leaves the stream where a byte-by-byte reading does.
+		class RecordBlock
+		{
+		public:
+			// No larger than the records can fill, a byte each at the least.
+			RecordBlock(std::istream& in, std::uint64_t records)
+				: _source(*in.rdbuf()),
+				  // Giving back needs a seek; a stream without one is read byte by byte.
+				  _capacity(_source.pubseekoff(0, std::ios::cur, std::ios::in) == std::streampos(-1)
+						  ? 0
+						  : static_cast<std::size_t>(std::min<std::uint64_t>(records, 256 * 1024))),
+				  _bytes(new std::uint8_t[std::max(_capacity, longest_record)])
+			{ }
+
+			// Tops the block up while fewer bytes than the longest record are left in it.
+			void top_up(std::uint64_t records_left)
+			{
+				const std::size_t left = _end - _next;
+				if (left >= longest_record || records_left <= left)
+					return;
+				std::memmove(_bytes.get(), _next, left);
+				const auto wanted = std::min<std::uint64_t>(_capacity - std::min(_capacity, left), records_left - left);
+				_next = _bytes.get();
+				_end = _next + left;
+				if (wanted > 0)
+					_end += _source.sgetn(
+						reinterpret_cast<char*>(_bytes.get() + left), static_cast<std::streamsize>(wanted));
+			}
+
+			[[nodiscard]] bool holds_a_whole_record() const noexcept
+			{
+				return _end - _next >= std::ptrdiff_t{ longest_record };
+			}
+
+			// The fast path: only while a whole record is surely in the block.
+			std::uint8_t fast_byte() noexcept { return *_next++; }
+			std::uint64_t fast_operand(const Code& code) noexcept
+			{
+				std::uint64_t word;
+				std::memcpy(&word, _next, sizeof word);
+				_next += code.width;
+				return word & code.mask;
+			}
+
+			// The careful path, for the last bytes of a block and of the file: the block's bytes,
+			// then the stream's, one at a time.
+			std::uint8_t byte()
+			{
+				if (_next != _end)
+					return *_next++;
+				const auto c = _source.sbumpc();
+				if (c == std::istream::traits_type::eof())
+					ends_early();
+				return static_cast<std::uint8_t>(c);
+			}
+			std::uint64_t operand(const Code& code)
+			{
+				std::uint64_t value = 0;
+				for (unsigned i = 0; i < code.width; ++i)
+					value |= std::uint64_t{ byte() } << (8 * i);
+				return value;
+			}
+
+			// Before a report: the bytes after the failing point go back to the stream.
+			void give_back() noexcept
+			{
+				if (_next != _end)
+					_source.pubseekoff(-(_end - _next), std::ios::cur, std::ios::in);
+				_next = _end;
+			}
+
+		private:
+			std::streambuf& _source;
+			std::size_t _capacity;
+			// On the heap: the loading thread is the host's.
+			std::unique_ptr<std::uint8_t[]> _bytes;
+			const std::uint8_t* _next = _bytes.get();
+			const std::uint8_t* _end = _bytes.get();
+		};
 	}
 
 	void header_t::read(std::istream& in, std::source_location where)
@@ -91,45 +188,61 @@ namespace REL::database
 			static_cast<std::uint16_t>(parts[2]), static_cast<std::uint16_t>(parts[3]) };
 	}
 
-	istream_t::istream_t(std::wstring_view filename, std::source_location where) : _buffer(new char[1 << 16])
+	// The stream's own small buffer: the records are read in blocks past it, and a larger one
+	// would cost every plug-in that only checks the header a fresh allocation and a long read.
+	istream_t::istream_t(std::wstring_view filename, std::source_location where)
 	{
-		rdbuf()->pubsetbuf(_buffer.get(), 1 << 16);
 		open(std::filesystem::path(filename), std::ios::in | std::ios::binary);
 		if (!is_open())
 			report_fatal("failed to open address library file", where);
 	}
 
-	void unpack_records(std::istream& in, const header_t& header, std::span<mapping_t> table, std::string_view filename,
+	bool unpack_records(std::istream& in, const header_t& header, std::span<mapping_t> table, std::string_view filename,
 		std::source_location where)
 	{
+		static_assert(std::endian::native == std::endian::little, "the operands are loaded as they lie in the file");
 		const std::uint64_t pointer_size = header.pointer_size;
+		RecordBlock block(in, table.size());
 		std::uint64_t id = 0;
 		std::uint64_t offset = 0;
+		bool ascending = true;
+		std::uint64_t records_left = table.size();
 		for (auto& entry : table) {
-			const auto type = read_le<std::uint8_t>(in);
+			block.top_up(records_left--);
+			const bool fast = block.holds_a_whole_record();
+			const auto type = fast ? block.fast_byte() : block.byte();
 			const unsigned id_code = type & 0xF;
-			const unsigned offset_code = (type >> 4) & 0x7;
+			const auto& offset_encoding = codes[(type >> 4) & 0x7];
 			const bool scaled = (type & 0x80) != 0;
-			if (id_code > 7)
+			if (id_code > 7) {
+				block.give_back();
 				report_fatal("unhandled type", where);
+			}
 
-			id = decode(in, id_code, id);
+			const auto previous_id = id;
+			const auto& id_encoding = codes[id_code];
+			id = apply(id_encoding, id, fast ? block.fast_operand(id_encoding) : block.operand(id_encoding));
+			ascending &= previous_id <= id;
 			// A scaled offset is stored divided by the pointer size; with none there is no
 			// offset to recover, and dividing would end the process without a word.
-			if (scaled && pointer_size == 0)
+			if (scaled && pointer_size == 0) {
+				block.give_back();
 				report_fatal(fmt::format("Address library pointer size is 0, but its records hold scaled offsets: \n{}",
 								 filename),
 					where);
+			}
 			const auto base = scaled ? offset / pointer_size : offset;
-			const auto value = decode(in, offset_code, base);
+			const auto value = apply(
+				offset_encoding, base, fast ? block.fast_operand(offset_encoding) : block.operand(offset_encoding));
 			offset = scaled ? value * pointer_size : value;
 			entry = { id, offset };
 		}
+		return ascending;
 	}
 
 	void sort_by_id(std::span<mapping_t> table)
 	{
-		// The real files are written in ID order; checking first spares their sort.
+		// A table that is in order keeps it: std::sort would reorder equal IDs.
 		const auto by_id = [](const mapping_t& a, const mapping_t& b) { return a.id < b.id; };
 		if (!std::is_sorted(table.begin(), table.end(), by_id))
 			std::sort(table.begin(), table.end(), by_id);

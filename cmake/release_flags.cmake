@@ -1,0 +1,16 @@
+# The shipped DLL's code generation, for every target of a Release tree, so that the tests built
+# there run on the very code the archive holds. -O2 rather than -Os: the hooks' table lookups
+# lose several nanoseconds a call at -Os. Link-time optimisation and section garbage collection
+# drop the unused parts of the statically linked C++ library.
+include(CheckIPOSupported)
+check_ipo_supported(RESULT orv_lto_supported OUTPUT orv_lto_output LANGUAGES C CXX)
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT orv_lto_supported)
+  message(FATAL_ERROR "link-time optimisation is not available: ${orv_lto_output}")
+endif()
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
+# GoogleTest declares an old CMake version, under which the setting would be ignored.
+set(CMAKE_POLICY_DEFAULT_CMP0069 NEW)
+add_compile_options("$<$<CONFIG:Release>:-ffunction-sections;-fdata-sections>")
+add_link_options("$<$<CONFIG:Release>:LINKER:--gc-sections>")
