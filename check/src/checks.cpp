@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>

@@ -4,6 +4,9 @@
 // and where the stream stands, with what is left in it.
 
 #include "REL/database.h"
+#ifdef _WIN32
+#include "REL/table.h"
+#endif
 
 #include "decode_oracle.h"
 #include "report_recorder.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -105,9 +109,16 @@ namespace
 		case Through::file: {
 			const auto path = std::filesystem::temp_directory_path() / "orvelline-block-decode.bin";
 			al::write_file(path, bytes);
-			REL::database::istream_t in(path.wstring());
-			auto out = outcome_of(in, decoder);
-			in.close();
+			Outcome out;
+			{
+#ifdef _WIN32
+				// The loader's own file stream, whose reads and seeks the block leans on.
+				REL::database::istream_t in(path.wstring());
+#else
+				std::ifstream in(path, std::ios::binary);
+#endif
+				out = outcome_of(in, decoder);
+			}
 			std::filesystem::remove(path);
 			return out;
 		}

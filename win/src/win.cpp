@@ -4,6 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <string>
+
 namespace win
 {
 	namespace detail
@@ -106,6 +109,90 @@ namespace win
 			}
 			buffer.resize(buffer.size() * 2);
 		}
+	}
+
+	bool exists(std::wstring_view path)
+	{
+		return ::GetFileAttributesW(std::wstring(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+	}
+
+	file_reader::file_reader(std::wstring_view path)
+		// Shared as the C runtime's fopen shares a file: a tool that holds it open for writing does
+		// not stop the game's start.
+		: _file(::CreateFileW(std::wstring(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+			OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+	{
+		setg(_buffer, _buffer, _buffer);
+	}
+
+	std::size_t file_reader::read_some(char_type* out, std::size_t count) noexcept
+	{
+		DWORD read = 0;
+		const auto wanted = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+		if (!_file || !::ReadFile(_file.get(), out, wanted, &read, nullptr))
+			return 0;
+		_file_position += read;
+		return read;
+	}
+
+	file_reader::int_type file_reader::underflow()
+	{
+		if (gptr() == egptr())
+			setg(_buffer, _buffer, _buffer + read_some(_buffer, sizeof _buffer));
+		return gptr() == egptr() ? traits_type::eof() : traits_type::to_int_type(*gptr());
+	}
+
+	std::streamsize file_reader::xsgetn(char_type* out, std::streamsize count)
+	{
+		const auto buffered = std::min<std::streamsize>(count, egptr() - gptr());
+		std::copy_n(gptr(), buffered, out);
+		gbump(static_cast<int>(buffered));
+		std::streamsize done = buffered;
+		// A short rest goes through the buffer, so that the reads after it find their bytes there.
+		while (done < count) {
+			const auto left = static_cast<std::size_t>(count - done);
+			if (left < sizeof _buffer) {
+				if (underflow() == traits_type::eof())
+					break;
+				const auto chunk = std::min<std::streamsize>(count - done, egptr() - gptr());
+				std::copy_n(gptr(), chunk, out + done);
+				gbump(static_cast<int>(chunk));
+				done += chunk;
+				continue;
+			}
+			const auto read = read_some(out + done, left);
+			if (read == 0)
+				break;
+			done += static_cast<std::streamsize>(read);
+		}
+		return done;
+	}
+
+	file_reader::pos_type file_reader::seekoff(
+		off_type offset, std::ios_base::seekdir from, std::ios_base::openmode which)
+	{
+		if (!_file || !(which & std::ios_base::in))
+			return pos_type(off_type(-1));
+		// The file's position is past the buffered bytes that are not read yet.
+		const off_type unread = egptr() - gptr();
+		// Telling the position asks the system nothing and keeps the buffer; only a move drops it.
+		if (from == std::ios_base::cur && offset == 0)
+			return pos_type(_file_position - unread);
+		LARGE_INTEGER distance{}, now{};
+		distance.QuadPart = from == std::ios_base::cur ? offset - unread : offset;
+		const DWORD method = from == std::ios_base::beg ? FILE_BEGIN
+			: from == std::ios_base::cur                ? FILE_CURRENT
+														: FILE_END;
+		if (!::SetFilePointerEx(_file.get(), distance, &now, method))
+			return pos_type(off_type(-1));
+		_file_position = now.QuadPart;
+		setg(_buffer, _buffer, _buffer);
+		return pos_type(now.QuadPart);
+	}
+
+	file_reader::pos_type file_reader::seekpos(pos_type position, std::ios_base::openmode which)
+	{
+		return seekoff(off_type(position), std::ios_base::beg, which);
 	}
 
 	unprotect::unprotect(void* code, std::size_t count) noexcept : _code(code), _count(count)

@@ -5,7 +5,6 @@
 #include "REL/Version.h"
 
 #include <cstdint>
-#include <fstream>
 #include <istream>
 #include <source_location>
 #include <span>
@@ -36,14 +35,6 @@ namespace REL
 			char name[20]{};  // nothing reads it: a longer name keeps its first 19 bytes
 			std::uint32_t pointer_size = 0;
 			std::uint32_t address_count = 0;
-		};
-
-		// The library file, open for reading in binary mode; reports when it cannot be opened.
-		class istream_t : public std::ifstream
-		{
-		public:
-			explicit istream_t(
-				std::wstring_view filename, std::source_location where = std::source_location::current());
 		};
 
 		// Decodes table.size() records into the table, in file order, and answers whether their

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <source_location>
 #include <span>
 #include <string_view>
 
@@ -37,10 +38,29 @@ namespace REL
 
 		// Whether the Steam client library is in the process.
 		bool steam_client_loaded();
+
+		// The report of a library file that is not there.
+		[[noreturn]] void report_missing(
+			std::wstring_view filename, std::source_location where = std::source_location::current());
 	}
 
 	namespace database
 	{
+		// The library file, open for reading; reports when it is not there or cannot be opened.
+		// Its buffer is small: the records are read in blocks past it, and a larger one would
+		// cost every plug-in that only checks the header a long read.
+		class istream_t : public std::istream
+		{
+		public:
+			explicit istream_t(
+				std::wstring_view filename, std::source_location where = std::source_location::current());
+			// Out of line, so that one object holds the class's virtual tables.
+			~istream_t() override;
+
+		private:
+			win::file_reader _file;
+		};
+
 		// One library's sorted table in its shared mapping. The process's IDDatabase holds one;
 		// a benchmark may load several.
 		class table_t

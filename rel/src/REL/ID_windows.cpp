@@ -1,11 +1,29 @@
-// The Windows edge of the address library: the shared mapping and the platform test.
+// The Windows edge of the address library: the file, the shared mapping and the platform test.
 
 #include "REL/table.h"
+
+#include "diag/report.h"
 
 #include <windows.h>
 
 #include <string>
 #include <utility>
+
+namespace REL::database
+{
+	// The buffer is set before it exists and filled only once the stream is made, as a file
+	// stream does with its own.
+	istream_t::istream_t(std::wstring_view filename, std::source_location where) : std::istream(&_file), _file(filename)
+	{
+		if (!_file.is_open()) {
+			if (!win::exists(filename))
+				detail::report_missing(filename, where);
+			report_fatal("failed to open address library file", where);
+		}
+	}
+
+	istream_t::~istream_t() = default;
+}
 
 namespace REL::detail
 {

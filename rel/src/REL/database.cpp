@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 namespace REL::database
@@ -186,15 +185,6 @@ namespace REL::database
 		address_count = read_le<std::uint32_t>(in);
 		version = { static_cast<std::uint16_t>(parts[0]), static_cast<std::uint16_t>(parts[1]),
 			static_cast<std::uint16_t>(parts[2]), static_cast<std::uint16_t>(parts[3]) };
-	}
-
-	// The stream's own small buffer: the records are read in blocks past it, and a larger one
-	// would cost every plug-in that only checks the header a fresh allocation and a long read.
-	istream_t::istream_t(std::wstring_view filename, std::source_location where)
-	{
-		open(std::filesystem::path(filename), std::ios::in | std::ios::binary);
-		if (!is_open())
-			report_fatal("failed to open address library file", where);
 	}
 
 	bool unpack_records(std::istream& in, const header_t& header, std::span<mapping_t> table, std::string_view filename,

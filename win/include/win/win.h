@@ -1,12 +1,13 @@
 #pragma once
 // The plug-in's one way to do each basic Windows thing: owning types for handles, views and
-// blocks, text conversion between UTF-16 and the code pages, lifting a code page's protection,
-// and the text of a failed call. Free of system headers, so platform-free headers may name
-// the owning types.
+// blocks, text conversion between UTF-16 and the code pages, reading a file, lifting a code
+// page's protection, and the text of a failed call. Free of system headers, so platform-free
+// headers may name the owning types.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -103,6 +104,35 @@ namespace win
 
 	// The full path of a loaded module (null: the process's executable), however long.
 	std::optional<std::wstring> module_file_name(void* module);
+
+	// Whether a file or folder is there; false also when the system cannot tell. One query, where
+	// the C runtime's stat behind std::filesystem::exists searches the folder.
+	bool exists(std::wstring_view path);
+
+	// A file read through its own handle, seekable, with a small buffer for short reads; long
+	// reads go straight into the caller's memory. The C runtime's stream behind std::ifstream
+	// asks the system more on every open than the one CreateFileW.
+	class file_reader : public std::streambuf
+	{
+	public:
+		explicit file_reader(std::wstring_view path);
+
+		[[nodiscard]] bool is_open() const noexcept { return static_cast<bool>(_file); }
+
+	protected:
+		int_type underflow() override;
+		std::streamsize xsgetn(char_type* out, std::streamsize count) override;
+		pos_type seekoff(off_type offset, std::ios_base::seekdir from, std::ios_base::openmode which) override;
+		pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
+
+	private:
+		// What one ReadFile gives, up to `count` bytes; 0 at the end of the file or on a failure.
+		std::size_t read_some(char_type* out, std::size_t count) noexcept;
+
+		unique_file _file;
+		std::int64_t _file_position = 0;  // where the handle reads next
+		char_type _buffer[512];
+	};
 
 	// Makes code writable and executable for a patch; the old protection comes back on
 	// restore() or at the latest in the destructor. False when it could not be lifted.
