@@ -42,18 +42,23 @@ namespace
 				case 0: ASSERT_EQ(a.sbumpc(), b.sbumpc()); break;
 				case 1: {
 					// Short reads go through the buffer, long ones past it.
-					const auto count = static_cast<std::streamsize>(random() % 3 == 0 ? random() % 1500 : random() % 40);
+					const auto count
+						= static_cast<std::streamsize>(random() % 3 == 0 ? random() % 1500 : random() % 40);
 					std::string got_a(static_cast<std::size_t>(count), '\0'), got_b = got_a;
 					ASSERT_EQ(a.sgetn(got_a.data(), count), b.sgetn(got_b.data(), count));
 					ASSERT_EQ(got_a, got_b);
 					break;
 				}
-				case 2: ASSERT_EQ(a.pubseekoff(0, std::ios::cur, std::ios::in), b.pubseekoff(0, std::ios::cur, std::ios::in)); break;
+				case 2:
+					ASSERT_EQ(
+						a.pubseekoff(0, std::ios::cur, std::ios::in), b.pubseekoff(0, std::ios::cur, std::ios::in));
+					break;
 				case 3: {
 					const auto back = -static_cast<std::streamoff>(random() % 600);
 					const auto at = b.pubseekoff(0, std::ios::cur, std::ios::in);
 					if (at + back >= 0)
-						ASSERT_EQ(a.pubseekoff(back, std::ios::cur, std::ios::in), b.pubseekoff(back, std::ios::cur, std::ios::in));
+						ASSERT_EQ(a.pubseekoff(back, std::ios::cur, std::ios::in),
+							b.pubseekoff(back, std::ios::cur, std::ios::in));
 					break;
 				}
 				default: {

@@ -33,9 +33,5 @@ namespace REL
 		static std::int32_t platform();
 
 		IDDatabase() = delete;
-
-	private:
-		// The library file's full path, unchecked; settles the platform.
-		static std::wstring library_path();
 	};
 }

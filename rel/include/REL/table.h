@@ -38,10 +38,6 @@ namespace REL
 
 		// Whether the Steam client library is in the process.
 		bool steam_client_loaded();
-
-		// The report of a library file that is not there.
-		[[noreturn]] void report_missing(
-			std::wstring_view filename, std::source_location where = std::source_location::current());
 	}
 
 	namespace database

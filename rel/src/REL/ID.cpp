@@ -25,15 +25,6 @@ namespace REL
 		const char* platform_name(std::int32_t platform) { return platform == 0 ? "Steam" : "Microsoft Store"; }
 	}
 
-	namespace detail
-	{
-		void report_missing(std::wstring_view filename, std::source_location where)
-		{
-			// The box reads its text as UTF-8: in the code page, a folder name outside it would be lost.
-			report_fatal(fmt::format("Failed to find address library file: \n{}", to_utf8(filename)), where);
-		}
-	}
-
 	namespace database
 	{
 		void table_t::load(std::wstring_view filename, Version version, std::int32_t platform)
@@ -122,8 +113,7 @@ namespace REL
 			const std::lock_guard guard(db._lock);
 			if (!db._loaded.load(std::memory_order_relaxed)) {
 				const auto version = Module::get().version();
-				// Whether the file is there is asked only when it cannot be opened.
-				load_file(library_path(), version);
+				load_file(addresslib_filename(), version);
 				db._loaded.store(true, std::memory_order_release);
 			}
 		}
@@ -131,14 +121,6 @@ namespace REL
 	}
 
 	std::wstring IDDatabase::addresslib_filename()
-	{
-		auto path = library_path();
-		if (!win::exists(path))
-			detail::report_missing(path);
-		return path;
-	}
-
-	std::wstring IDDatabase::library_path()
 	{
 		auto& db = get();
 
@@ -149,6 +131,10 @@ namespace REL
 		db._platform = detail::steam_client_loaded() ? 0 : 1;
 		const auto name = "Data\\SFSE\\Plugins\\" + database::addresslib_name(Module::get().version(), db._platform);
 		path.append(name.begin(), name.end());
+
+		// The box reads its text as UTF-8: in the code page, a folder name outside it would be lost.
+		if (!win::exists(path))
+			report_fatal(fmt::format("Failed to find address library file: \n{}", to_utf8(path)));
 		return path;
 	}
 

@@ -15,11 +15,8 @@ namespace REL::database
 	// stream does with its own.
 	istream_t::istream_t(std::wstring_view filename, std::source_location where) : std::istream(&_file), _file(filename)
 	{
-		if (!_file.is_open()) {
-			if (!win::exists(filename))
-				detail::report_missing(filename, where);
+		if (!_file.is_open())
 			report_fatal("failed to open address library file", where);
-		}
 	}
 
 	istream_t::~istream_t() = default;
