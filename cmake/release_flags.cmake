@@ -14,3 +14,8 @@ set(CMAKE_INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
 set(CMAKE_POLICY_DEFAULT_CMP0069 NEW)
 add_compile_options("$<$<CONFIG:Release>:-ffunction-sections;-fdata-sections>")
 add_link_options("$<$<CONFIG:Release>:LINKER:--gc-sections>")
+# Loops that run hot in a hooked call, or in a benchmark's timing, start on a 64-byte fetch
+# window: the table lookup's loop runs some twenty times a lookup, and where it straddles two
+# windows every hooked call pays several nanoseconds. Only for those targets: across the whole
+# DLL the padding would add some 20 KB.
+set(ORV_ALIGNED_LOOPS "$<$<CONFIG:Release>:-falign-loops=64>")
