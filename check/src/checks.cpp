@@ -44,6 +44,17 @@ namespace check
 		std::optional<REL::Version> check_game(const fs::path& folder, Report& report)
 		{
 			const auto exe = folder / game_exe;
+			// A Microsoft Store installation may keep its executable from other programs; the
+			// plug-in, inside the game, reads it all the same, so this is nothing to fix.
+			if (!std::ifstream(exe, std::ios::binary).is_open()) {
+				report.note("Game",
+					fmt::format("{} cannot be read here (a Microsoft Store installation may not allow it); the "
+								"plug-in reads its version and tests each call site itself when the game starts",
+						game_exe));
+				report.note("Address library",
+					"which file the plug-in needs depends on the game's version, which the check cannot read");
+				return std::nullopt;
+			}
 			std::optional<REL::Version> read;
 			try {
 				read = REL::read_product_version(exe.wstring());
@@ -239,7 +250,11 @@ namespace check
 
 	void Report::ok(std::string_view what, std::string_view text) { line("[OK]", what, text); }
 
-	void Report::note(std::string_view what, std::string_view text) { line("[INFO]", what, text); }
+	void Report::note(std::string_view what, std::string_view text)
+	{
+		_incomplete = true;
+		line("[INFO]", what, text);
+	}
 
 	void Report::fail(std::string_view what, std::string_view text, std::string_view fix)
 	{
@@ -302,8 +317,11 @@ namespace check
 		if (version)
 			check_address_library(game_folder, *version, platform, report);
 		check_settings(report);
-		std::fprintf(stdout,
-			report.failed() ? "Orvelline will not work as configured: see the lines marked [FAIL].\n"
-							: "Orvelline will load and act as configured.\n");
+		std::fputs(report.failed() ? "Orvelline will not work as configured: see the lines marked [FAIL].\n"
+				: report.incomplete()
+				? "Nothing that the check could see stands in Orvelline's way; the lines marked [INFO] say what it "
+				  "could not check.\n"
+				: "Orvelline will load and act as configured.\n",
+			stdout);
 	}
 }

@@ -22,6 +22,8 @@ namespace check
 		// A finding that need not stop Orvelline, and what the player can do about it.
 		void warn(std::string_view what, std::string_view text, std::string_view fix);
 		[[nodiscard]] bool failed() const noexcept { return _failed; }
+		// Whether a note said that something could not be checked.
+		[[nodiscard]] bool incomplete() const noexcept { return _incomplete; }
 
 	private:
 		void line(std::string_view tag, std::string_view what, std::string_view text);
@@ -29,6 +31,7 @@ namespace check
 
 		std::FILE* _out;
 		bool _failed = false;
+		bool _incomplete = false;
 	};
 
 	struct GameSearch

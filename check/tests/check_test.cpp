@@ -5,9 +5,11 @@
 #include "console.h"
 #include "game_run.h"
 #include "plugin/hooks.h"
+#include "win/win.h"
 #include "writer.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -228,6 +230,27 @@ TEST(InstallationCheck, ALibraryOfAnotherFormatIsNamedWithItsNumber)
 					"version from 1.7.23.0 to 1.14.74.0\n"
 					"[OK]   Settings: "),
 		std::string::npos)
+		<< run.out;
+}
+
+TEST(InstallationCheck, AGameExecutableItCannotReadIsNoFault)
+{
+	const auto game = installed("check_unreadable");
+	// Held open without sharing, as a Microsoft Store installation may keep it from other programs.
+	const win::unique_file held(::CreateFileW((game.root() / "Starfield.exe").c_str(), GENERIC_READ, 0, nullptr,
+		OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+	ASSERT_TRUE(held);
+	const auto run = run_check(game);
+	EXPECT_EQ(run.exit_code, 0u) << run.out;
+	EXPECT_TRUE(run.out.starts_with(
+		"[INFO] Game: Starfield.exe cannot be read here (a Microsoft Store installation may not allow it); the "
+		"plug-in reads its version and tests each call site itself when the game starts\n"
+		"[INFO] Address library: which file the plug-in needs depends on the game's version, which the check "
+		"cannot read\n"
+		"[OK]   Platform: "))
+		<< run.out;
+	EXPECT_TRUE(run.out.ends_with("Nothing that the check could see stands in Orvelline's way; the lines marked "
+								  "[INFO] say what it could not check.\n"))
 		<< run.out;
 }
 
