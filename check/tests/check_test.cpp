@@ -218,19 +218,18 @@ TEST(InstallationCheck, ASiteWhoseFileHoldsNoCallFailsWithTheAddressThePluginNam
 
 TEST(InstallationCheck, ALibraryOfAnotherFormatIsNamedWithItsNumber)
 {
-	const auto game = installed("check_format_5");
-	standin::addrlib::Header header;
-	header.format = 5;
-	game.write(addrlib, standin::addrlib::header_bytes(header));
-	const auto run = run_check(game);
-	EXPECT_EQ(run.exit_code, 1u) << run.out;
-	EXPECT_NE(run.out.find("[FAIL] Address library: " + addrlib
-				  + " has format 5: its IDs are not the ones this plug-in uses\n"
-					"       Fix: remove Orvelline (Data\\SFSE\\Plugins\\Orvelline.dll), or keep the game at a "
-					"version from 1.7.23.0 to 1.14.74.0\n"
-					"[OK]   Settings: "),
-		std::string::npos)
-		<< run.out;
+	const auto format_5 = [](const e2e::GameFolder& game) {
+		standin::addrlib::Header header;
+		header.format = 5;
+		game.write(addrlib, standin::addrlib::header_bytes(header));
+	};
+	expect_check("check_format_5", format_5,
+		"[FAIL] Address library: " + addrlib
+			+ " has format 5: its IDs are not the ones this plug-in uses\n"
+			  "       Fix: remove Orvelline (Data\\SFSE\\Plugins\\Orvelline.dll), or keep the game at a "
+			  "version from 1.7.23.0 to 1.14.74.0\n"
+			  "[OK]   Settings: ",
+		false);
 }
 
 TEST(InstallationCheck, AGameExecutableItCannotReadIsNoFault)
