@@ -2,6 +2,8 @@
 
 #include "call_sites.h"
 
+#include "win/win.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -90,10 +92,8 @@ namespace standin
 				std::exit(3);
 			}
 			const auto displacement = static_cast<std::int32_t>(distance);
-			DWORD previous = 0;
-			::VirtualProtect(at, 5, PAGE_EXECUTE_READWRITE, &previous);
-			std::memcpy(at + 1, &displacement, sizeof displacement);
-			::VirtualProtect(at, 5, previous, &previous);
+			if (const win::unprotect writable(at, 5); writable)
+				std::memcpy(at + 1, &displacement, sizeof displacement);
 		}
 
 		// A 14-byte jump to the hook, as a plug-in's trampoline holds it.
