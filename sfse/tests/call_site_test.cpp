@@ -12,8 +12,8 @@
 
 namespace
 {
-	using win::memory_region;
 	using SFSE::detail::SiteBytes;
+	using win::memory_region;
 
 	constexpr std::uint64_t image = 0x140000000;
 	constexpr std::uint64_t code = 0x140001000;  // read-execute up to code_rwx, then read-write-execute

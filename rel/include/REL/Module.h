@@ -56,14 +56,14 @@ namespace REL
 		inline constexpr std::uint64_t nt_headers_offset = 0x3C;
 
 		// From the NT headers.
-		inline constexpr std::uint64_t signature = 0x00;  // u32 "PE\0\0"
-		inline constexpr std::uint64_t section_count = 0x06;  // u16
+		inline constexpr std::uint64_t signature = 0x00;             // u32 "PE\0\0"
+		inline constexpr std::uint64_t section_count = 0x06;         // u16
 		inline constexpr std::uint64_t optional_header_size = 0x14;  // u16
 		inline constexpr std::uint64_t optional_header = 0x18;
 
 		// From the optional header of a 64-bit image.
-		inline constexpr std::uint64_t magic = 0x00;  // u16
-		inline constexpr std::uint64_t image_base = 0x18;  // u64
+		inline constexpr std::uint64_t magic = 0x00;          // u16
+		inline constexpr std::uint64_t image_base = 0x18;     // u64
 		inline constexpr std::uint64_t size_of_image = 0x38;  // u32
 
 		inline constexpr std::uint32_t pe_signature = 0x00004550;

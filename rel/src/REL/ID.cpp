@@ -124,14 +124,14 @@ namespace REL
 		if (!path.ends_with(L'\\'))
 			path += L'\\';
 		db._platform = detail::steam_client_loaded() ? database::Platform::steam : database::Platform::microsoft_store;
-		const auto name
-			= "Data\\SFSE\\Plugins\\" + database::addresslib_name(Module::get().version(), database::number(db._platform));
+		const auto name = "Data\\SFSE\\Plugins\\"
+			+ database::addresslib_name(Module::get().version(), database::number(db._platform));
 		path.append(name.begin(), name.end());
 
 		// The box reads its text as UTF-8: in the code page, a folder name outside it would be lost.
 		if (!win::exists(path))
-			report_fatal(fmt::format(
-				"Failed to find address library file: \n{}", win::narrow(path, win::utf8).value_or("")));
+			report_fatal(
+				fmt::format("Failed to find address library file: \n{}", win::narrow(path, win::utf8).value_or("")));
 		return path;
 	}
 
