@@ -26,8 +26,7 @@ namespace
 
 	const SFSE::detail::GameCode game{ { image, image_end }, { code, data } };
 
-	// The address space as VirtualQuery would describe it, in address order; free stretches are not
-	// executable.
+	// The address space as win::query_memory would describe it, in address order.
 	std::optional<memory_region> query(std::uint64_t at, bool data_executable)
 	{
 		const memory_region regions[] = {
