@@ -86,7 +86,8 @@ namespace
 	}
 
 	// The ratio of the load to its floor.
-	double first_loads(const char* label, const std::filesystem::path& path, std::size_t records, std::int32_t& platform)
+	double first_loads(
+		const char* label, const std::filesystem::path& path, std::size_t records, std::int32_t& platform)
 	{
 		std::vector<double> loads, floors;
 		for (int round = 0; round < rounds; ++round) {
