@@ -1,8 +1,8 @@
 #pragma once
 // The plug-in's one way to do each basic Windows thing: owning types for handles, views and
-// blocks, text conversion between UTF-16 and the code pages, reading a file, asking about memory,
-// lifting a code page's protection, and the text of a failed call. Free of system headers, so platform-free
-// headers may name the owning types.
+// blocks, text conversion between UTF-16 and the code pages, reading a file, asking about
+// memory, lifting a code page's protection, and the text of a failed call. Free of system
+// headers, so platform-free headers may name the owning types and the memory region.
 
 #include <cstddef>
 #include <cstdint>
