@@ -456,6 +456,7 @@ TEST(Hooks, TrampolineMemoryFaultsOfTheHostOptions)
 
 TEST(Hooks, ASiteThatFailsItsTestStaysAsItWasWhileTheOtherWorks)
 {
+	const std::string call = "E8 (.. ){3}..";  // as a pattern
 	const struct
 	{
 		const char* name;
@@ -480,20 +481,20 @@ TEST(Hooks, ASiteThatFailsItsTestStaysAsItWasWhileTheOtherWorks)
 		{ .name = "a call into the game's data",
 			.damage = { "--site-call", "1:data" },
 			.refused = 1,
-			.after = "bytes E8 (.. ){3}.. unchanged",
-			.found = "E8 (.. ){3}.., a call to 0x[0-9A-F]+, which is not executable code",
+			.after = "bytes " + call + " unchanged",
+			.found = call + ", a call to 0x[0-9A-F]+, which is not executable code",
 			.callable = false },
 		{ .name = "a call into the game's data, made executable",
 			.damage = { "--site-call", "2:data-exec" },
 			.refused = 2,
-			.after = "bytes E8 (.. ){3}.. unchanged",
-			.found = "E8 (.. ){3}.., a call to 0x[0-9A-F]+, which is not executable code",
+			.after = "bytes " + call + " unchanged",
+			.found = call + ", a call to 0x[0-9A-F]+, which is not executable code",
 			.callable = false },
 		{ .name = "a call into unmapped memory",
 			.damage = { "--site-call", "1:unmapped" },
 			.refused = 1,
-			.after = "bytes E8 (.. ){3}.. unchanged",
-			.found = "E8 (.. ){3}.., a call to 0x[0-9A-F]+, which is not executable code",
+			.after = "bytes " + call + " unchanged",
+			.found = call + ", a call to 0x[0-9A-F]+, which is not executable code",
 			.callable = false },
 	};
 	const e2e::GameFolder game("hooks_site_test");
