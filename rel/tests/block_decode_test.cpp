@@ -182,7 +182,7 @@ namespace
 				cases.push_back({ fmt::format("{} records{}", count, shuffled ? ", shuffled" : ""),
 					library(entries, shuffled, 8, {}, "trailing bytes after the last record") });
 		}
-		// Equal IDs in a row are in order.
+		// An ID equal to the one before is out of order, so that the loader looks for repeats.
 		cases.push_back({ "repeated IDs", library({ { 5, 8 }, { 5, 16 }, { 5, 8 }, { 6, 0 } }, false) });
 		// The block holds no more than the records still to come surely need: here the last ones
 		// take a byte each, and the bytes after them stay in the stream.

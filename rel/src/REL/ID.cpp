@@ -60,8 +60,10 @@ namespace REL
 					report_fatal("failed to create shared mapping");
 				take(std::move(created));
 				_reused = false;
-				if (!unpack(in, header, to_utf8(filename)))
-					sort_by_id(_entries);
+				const auto path = to_utf8(filename);
+				// A file in order has no repeats either; only another is sorted and searched for them.
+				if (!unpack(in, header, path))
+					sort_by_id(_entries, path);
 			} catch (const std::system_error&) {
 				auto path = to_utf8(filename);
 				if (path.empty())

@@ -152,7 +152,7 @@ namespace REL::database
 				const auto offset_operand = load_u64(next + 1 + id_code.width) & offset_code.mask;
 				const auto previous_id = id;
 				id = apply(id_code, id, id_operand);
-				ascending &= previous_id <= id;
+				ascending &= previous_id < id;
 				offset = scale.back(type, apply(offset_code, scale.base(type, offset), offset_operand));
 				*out++ = { id, offset };
 				next += length;
@@ -246,7 +246,7 @@ namespace REL::database
 			const auto& id_code = codes[type & 0x7];
 			const auto previous_id = cursor.id;
 			cursor.id = apply(id_code, cursor.id, block.operand(id_code));
-			cursor.ascending &= previous_id <= cursor.id;
+			cursor.ascending &= previous_id < cursor.id;
 			const bool scaled = (type & 0x80) != 0;
 			// With no pointer size there is no offset to recover, and dividing would end the
 			// process without a word.
@@ -324,12 +324,18 @@ namespace REL::database
 		return decode_all(block, table, lengths_sized, DivideScale{ pointer_size }, pointer_size, filename, where);
 	}
 
-	void sort_by_id(std::span<mapping_t> table)
+	void sort_by_id(std::span<mapping_t> table, std::string_view filename, std::source_location where)
 	{
-		// A table that is in order keeps it: std::sort would reorder equal IDs.
 		const auto by_id = [](const mapping_t& a, const mapping_t& b) { return a.id < b.id; };
 		if (!std::is_sorted(table.begin(), table.end(), by_id))
 			std::sort(table.begin(), table.end(), by_id);
+		const auto twice = std::adjacent_find(
+			table.begin(), table.end(), [](const mapping_t& a, const mapping_t& b) { return a.id == b.id; });
+		if (twice != table.end())
+			report_fatal(fmt::format("Address library file is damaged: it holds the id {} more than once: \n{}\nPlease "
+									 "install the address library again.",
+							 twice->id, filename),
+				where);
 	}
 
 	std::string mapping_name(Version version, std::int32_t platform)
