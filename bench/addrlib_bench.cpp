@@ -15,6 +15,7 @@
 
 #include "REL/table.h"
 #include "game_run.h"
+#include "goal.h"
 #include "writer.h"
 
 #include <windows.h>
@@ -30,16 +31,6 @@
 
 namespace al = standin::addrlib;
 using clock_type = std::chrono::steady_clock;
-
-namespace bench
-{
-	// Prints "goal: <what> at most <limit> <unit>: <figure> <unit>, met" (or "missed").
-	void goal(const char* what, double figure, double limit, const char* unit, int decimals = 2)
-	{
-		std::printf("goal: %s at most %g %s: %.*f %s, %s\n", what, limit, unit, decimals, figure, unit,
-			figure <= limit ? "met" : "missed");
-	}
-}
 
 namespace
 {
@@ -311,8 +302,8 @@ int main()
 		}
 		std::printf("Orvelline.dll after a first plug-in made the mapping, medians of 7 runs:\n");
 		std::printf("  load without installing:     %8.3f ms\n", median(bare_loads));
-		std::printf("  load, then installation:     %8.3f ms + %.3f ms (goal: installation under 0.3 ms)\n",
-			median(loads), median(installs));
+		std::printf("  load, then installation:     %8.3f ms + %.3f ms\n", median(loads), median(installs));
+		bench::goal("the installation", median(installs), 0.3, "ms", 3);
 	}
 
 	std::printf("lookup, random present IDs:    %8.1f ns median\n", median_lookup_ns(first, entries));
