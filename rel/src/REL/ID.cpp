@@ -55,8 +55,10 @@ namespace REL
 					report_fatal("failed to create shared mapping");
 				take(std::move(created));
 				_reused = false;
-				if (!unpack(in, header, exact_path()))
-					sort_by_id(_entries);
+				const auto path = exact_path();
+				// A file in order has no repeats either; only another is sorted and searched for them.
+				if (!unpack(in, header, path))
+					sort_by_id(_entries, path);
 			} catch (const std::system_error&) {
 				auto path = exact_path();
 				if (path.empty())
