@@ -394,6 +394,13 @@ TEST(Hooks, AddressLibraryFaultsEndTheGameWhenTheyAreMet)
 		{ .name = "no records",
 			.args = { "--addrlib", "address-count-0" },
 			.message = "failed to create shared mapping" },
+		// The smallest of the game's IDs is the first repeat the sorted table shows.
+		{ .name = "each game ID twice",
+			.args = { "--addrlib", "duplicate-ids" },
+			.message = e2e::duplicate_message(153381, library) },
+		{ .name = "each game ID twice, out of order",
+			.args = { "--addrlib", "duplicate-ids-shuffled" },
+			.message = e2e::duplicate_message(153381, library) },
 		{ .name = "no function of site 1", .args = { "--omit-id", "153381" }, .message = missing(153381) },
 		{ .name = "no function of site 2", .args = { "--omit-id", "153382" }, .message = missing(153382) },
 		// The player and the ship query are looked up by the first hook call that needs them.
