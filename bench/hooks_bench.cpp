@@ -1,6 +1,7 @@
 // The cost the hooks add to one call of a game function whose fast-travel call the plug-in
 // redirects: the stand-in game times the call before the host's message of type 0 and after it,
-// with both settings false and with both true, on an address library of 1,000,000 records.
+// with both settings false and with both true, the game answering false and true, on an address
+// library of 1,000,000 records. Only a true answer makes the hooks follow the settings file.
 // Prints its figures; it asserts nothing.
 //
 //   build/mingw/wine-run build/mingw/bin/hooks_bench.exe [calls per round]
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -18,11 +21,13 @@ int main(int argc, char** argv)
 	bool library_written = false;
 
 	std::printf("One call of game function 1, best of 11 rounds of %s calls\n", calls.c_str());
-	for (const bool value : { false, true }) {
+	for (const auto& [value, answer] : { std::pair{ false, false }, std::pair{ false, true }, std::pair{ true, false },
+			 std::pair{ true, true } }) {
 		const std::string word = value ? "true" : "false";
 		game.write("Data/SFSE/Plugins/Orvelline.ini",
 			"[General]\r\nbNoFastTravelInInteriors = " + word + "\r\nbNoFastTravelOutsideShip = " + word + "\r\n");
-		std::vector<std::string> args = { "--send", "0", "--bench", calls };
+		std::vector<std::string> args
+			= { "--send", "0", "--bench", calls, "--bench-answer", answer ? "true" : "false" };
 		// The game's four entries and the filler make 1,000,000 records, less any filler ID that
 		// is one of the game's.
 		if (!library_written)
@@ -31,7 +36,7 @@ int main(int argc, char** argv)
 		if (!library_written) {
 			for (const auto& line : run.lines_starting("game: wrote"))
 				std::printf("Address library: %s\n", line.substr(line.find('(')).c_str());
-			std::printf("%-12s %12s %12s %12s\n", "settings", "unhooked", "hooked", "added");
+			std::printf("%-12s %-7s %12s %12s %12s\n", "settings", "answer", "unhooked", "hooked", "added");
 			library_written = true;
 		}
 		// sscanf, not std::regex: the regex compiler's recursion overflows the stack at -O2 with
@@ -46,8 +51,9 @@ int main(int argc, char** argv)
 			std::printf("the stand-in game failed (exit code %u):\n%s\n", run.exit_code, run.out.c_str());
 			return 1;
 		}
-		std::printf("%-12s %9.2f ns %9.2f ns %9.2f ns\n", value ? "both true" : "both false", unhooked, hooked, added);
+		std::printf("%-12s %-7s %9.2f ns %9.2f ns %9.2f ns\n", value ? "both true" : "both false",
+			answer ? "true" : "false", unhooked, hooked, added);
 	}
-	std::printf("Goal: at most 5 ns added with both settings false.\n");
+	std::printf("Goal: at most 5 ns added with both settings false, and with the answer false.\n");
 	return 0;
 }
