@@ -7,7 +7,9 @@
 //   build/mingw/wine-run build/mingw/bin/hooks_bench.exe [calls per round]
 
 #include "game_run.h"
+#include "goal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +21,8 @@ int main(int argc, char** argv)
 	const std::string calls = argc > 1 ? argv[1] : "1000000";
 	const e2e::GameFolder game("hooks_bench");
 	bool library_written = false;
+	double added_unset = 0;
+	double added_refused = 0;  // the larger of the two settings rows
 
 	std::printf("One call of game function 1, best of 11 rounds of %s calls\n", calls.c_str());
 	for (const auto& [value, answer] : { std::pair{ false, false }, std::pair{ false, true }, std::pair{ true, false },
@@ -53,7 +57,12 @@ int main(int argc, char** argv)
 		}
 		std::printf("%-12s %-7s %9.2f ns %9.2f ns %9.2f ns\n", value ? "both true" : "both false",
 			answer ? "true" : "false", unhooked, hooked, added);
+		if (!answer)
+			added_refused = std::max(added_refused, added);
+		else if (!value)
+			added_unset = added;
 	}
-	std::printf("Goal: at most 5 ns added with both settings false, and with the answer false.\n");
+	bench::goal("the time added with both settings false", added_unset, 5, "ns");
+	bench::goal("the time added to a refusal of the game", added_refused, 5, "ns");
 	return 0;
 }
