@@ -83,10 +83,11 @@ namespace settings
 			for (const auto& entry : registered)
 				file.register_setting(entry.setting, entry.default_value);
 			file.Load();
-			// One tick more than a second: two reads of the count a second apart may differ by
-			// one tick less than a whole second's.
+			// A little over a second: the count may lag real time by a tick or, under Wine, by
+			// the 16 ms or so between its updates, and the file is looked at no more than once a
+			// second.
 			detail::last_look.store(win::ticks());
-			detail::look_interval.store(win::ticks_per_second() + 1);
+			detail::look_interval.store(win::ticks_in(1050));
 		} catch (const std::exception& e) {
 			report_error(std::string("Loading settings failed!\n") + e.what());
 		}
