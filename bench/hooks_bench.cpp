@@ -25,8 +25,8 @@ int main(int argc, char** argv)
 	double added_refused = 0;  // the larger of the two settings rows
 
 	std::printf("One call of game function 1, best of 11 rounds of %s calls\n", calls.c_str());
-	for (const auto& [value, answer] : { std::pair{ false, false }, std::pair{ false, true }, std::pair{ true, false },
-			 std::pair{ true, true } }) {
+	for (const auto& [value, answer] :
+		{ std::pair{ false, false }, std::pair{ false, true }, std::pair{ true, false }, std::pair{ true, true } }) {
 		const std::string word = value ? "true" : "false";
 		game.write("Data/SFSE/Plugins/Orvelline.ini",
 			"[General]\r\nbNoFastTravelInInteriors = " + word + "\r\nbNoFastTravelOutsideShip = " + word + "\r\n");

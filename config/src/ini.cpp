@@ -203,9 +203,8 @@ namespace DKUtil::Config::detail
 	void Ini::err_mismatch(
 		std::string_view reason, std::string_view key, std::string_view label, std::string_view value)
 	{
-		report(
-			fmt::format("DKU_C: Parser#{}: {}\nValue type mismatch!\nFile: {}\nKey: {}, Expected: {}, Value: {}", _id,
-				reason, _file_path, key, label, value));
+		report(fmt::format("DKU_C: Parser#{}: {}\nValue type mismatch!\nFile: {}\nKey: {}, Expected: {}, Value: {}",
+			_id, reason, _file_path, key, label, value));
 	}
 
 	void Ini::Generate()
@@ -227,7 +226,7 @@ namespace DKUtil::Config::detail
 				// default file that lacks it.
 				if (_document.SetValue(section.c_str(), key_text.c_str(), value->c_str()) < 0)
 					report(fmt::format("DKU_C: Parser#{}: failed generating default value\nFile: {}\nKey: {}, "
-											 "Section: {}Type: {}\nValue: {}",
+									   "Section: {}Type: {}\nValue: {}",
 						_id, _file_path, key_text, section, type_name(entry.setting->type()), *value));
 			}
 		} catch (const std::exception& e) {

@@ -95,14 +95,8 @@ namespace plugin
 		redirect(site_2(), saved_callee_2, fast_travel_hook_2);
 	}
 
-	bool fast_travel_hook_1(void* a, void* b, void* c, void* d)
-	{
-		return narrowed(saved_callee_1(a, b, c, d));
-	}
-	bool fast_travel_hook_2(void* a, void* b, void* c, void* d)
-	{
-		return narrowed(saved_callee_2(a, b, c, d));
-	}
+	bool fast_travel_hook_1(void* a, void* b, void* c, void* d) { return narrowed(saved_callee_1(a, b, c, d)); }
+	bool fast_travel_hook_2(void* a, void* b, void* c, void* d) { return narrowed(saved_callee_2(a, b, c, d)); }
 
 	void* get_player()
 	{

@@ -69,7 +69,8 @@ namespace settings
 				logs::info("{} read again: {} = {}, {} = {}", file.file_name(), registered[0].setting.key(),
 					registered[0].setting.value(), registered[1].setting.key(), registered[1].setting.value());
 			} else if (result.outcome == Outcome::refused && !result.problems.empty()) {
-				logs::warn("{} changed, but the previous settings stay: {}", file.file_name(), one_line(result.problems));
+				logs::warn(
+					"{} changed, but the previous settings stay: {}", file.file_name(), one_line(result.problems));
 			}
 		}
 	}

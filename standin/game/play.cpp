@@ -159,8 +159,7 @@ namespace standin
 					checkers.tally[k][r] += local[k][r];
 			checkers.most_changes = std::max(checkers.most_changes, changes);
 			checkers.last_true_ashore = std::max(checkers.last_true_ashore, last_true);
-			if (first_false >= 0
-				&& (checkers.first_false_ashore < 0 || first_false < checkers.first_false_ashore))
+			if (first_false >= 0 && (checkers.first_false_ashore < 0 || first_false < checkers.first_false_ashore))
 				checkers.first_false_ashore = first_false;
 		}
 
@@ -190,10 +189,7 @@ namespace standin
 			print_thread_checks();
 		}
 
-		std::string after(const std::string& step, std::string_view prefix)
-		{
-			return step.substr(prefix.size());
-		}
+		std::string after(const std::string& step, std::string_view prefix) { return step.substr(prefix.size()); }
 	}
 
 	void play_usage()
@@ -235,8 +231,8 @@ namespace standin
 		for (const auto& step : steps) {
 			std::printf("play %.0f ms: %s\n", since_start(), step.c_str());
 			if (step.starts_with("wait:")) {
-				const long ms = std::clamp(std::atol(after(step, "wait:").c_str()), 0L,
-					std::min(longest_wait_ms, longest_play_ms - waited));
+				const long ms = std::clamp(
+					std::atol(after(step, "wait:").c_str()), 0L, std::min(longest_wait_ms, longest_play_ms - waited));
 				waited += ms;
 				::Sleep(static_cast<DWORD>(ms));
 			} else if (step.starts_with("check:")) {

@@ -33,9 +33,11 @@ namespace
 	const std::string applied_prefix = "info settings.cpp: Orvelline.ini read again: ";
 	std::string applied(const char* interiors, const char* outside_ship)
 	{
-		return applied_prefix + "bNoFastTravelInInteriors = " + interiors + ", bNoFastTravelOutsideShip = " + outside_ship;
+		return applied_prefix + "bNoFastTravelInInteriors = " + interiors
+			+ ", bNoFastTravelOutsideShip = " + outside_ship;
 	}
-	const std::string kept = "warning settings.cpp: Orvelline.ini changed, but the previous settings stay: DKU_C: Parser#0: ";
+	const std::string kept
+		= "warning settings.cpp: Orvelline.ini changed, but the previous settings stay: DKU_C: Parser#0: ";
 
 	// The log's entries after the two of the start, as "level file: message".
 	std::vector<std::string> entries_after_start()
@@ -44,7 +46,8 @@ namespace
 		std::vector<std::string> found;
 		for (const auto& line : e2e::split_lines(e2e::read_file(e2e::log_path()))) {
 			std::smatch m;
-			found.push_back(std::regex_match(line, m, entry) ? m[1].str() + " " + m[2].str() + ": " + m[3].str() : line);
+			found.push_back(
+				std::regex_match(line, m, entry) ? m[1].str() + " " + m[2].str() + ": " + m[3].str() : line);
 		}
 		return found.size() > 2 ? std::vector<std::string>(found.begin() + 2, found.end()) : std::vector<std::string>{};
 	}
@@ -81,7 +84,7 @@ TEST(Reload, ChangesSavedWhileTheGameRunsTakeEffectAtTheChecksTwoSecondsLater)
 		std::vector<Step> steps;
 		std::vector<std::string> answers;  // the checks' answers, in order
 		std::vector<std::string> log;      // the entries after the start's
-		bool removed = false;               // the file is gone at the end
+		bool removed = false;              // the file is gone at the end
 	} rows[] = {
 		{ .name = "a change saved after the first check, at both sites, and a change back",
 			.start = ini("false", "false"),
@@ -98,8 +101,9 @@ TEST(Reload, ChangesSavedWhileTheGameRunsTakeEffectAtTheChecksTwoSecondsLater)
 				write(ini("true", "false")), wait(2000), check(ashore_inside) },
 			.answers = { "2:true:present:ashore:interior -> true", "2:true:present:ashore:interior -> true",
 				"2:true:present:ashore:interior -> false" },
-			.log = { kept + "Invalid bool input | Value type mismatch! | File: Data\\SFSE\\Plugins\\Orvelline.ini | Key: "
-					 "bNoFastTravelOutsideShip, Expected: Boolean, Value: yes",
+			.log = { kept
+					+ "Invalid bool input | Value type mismatch! | File: Data\\SFSE\\Plugins\\Orvelline.ini | Key: "
+					  "bNoFastTravelOutsideShip, Expected: Boolean, Value: yes",
 				applied("true", "false") } },
 		{ .name = "a key left out of the new file takes its default, as at the next start",
 			.start = ini("true", "true"),
@@ -114,7 +118,8 @@ TEST(Reload, ChangesSavedWhileTheGameRunsTakeEffectAtTheChecksTwoSecondsLater)
 				"1:true:present:ashore:exterior -> false" },
 			.log = {},
 			.removed = true },
-		{ .name = "a UTF-16 file", .start = ini("false", "false"),
+		{ .name = "a UTF-16 file",
+			.start = ini("false", "false"),
 			.steps = { write(utf16(ini("TRUE", "0"))), wait(2000), check(ashore_inside), check(ashore_outside) },
 			.answers = { "2:true:present:ashore:interior -> false", "1:true:present:ashore:exterior -> true" },
 			.log = { applied("true", "false") } },
@@ -160,8 +165,8 @@ TEST(Reload, EightThreadsCheckingWhileTheFileChangesGetTheOldOrTheNewAnswers)
 	const e2e::GameFolder game("reload_threads");
 	game.write(game.ini_path(), ini("false", "false"));
 	game.write("new.ini", ini("true", "true"));
-	const auto run = game.run({ "--send", "0", "--then", "threads:8", "--then", "wait:1500", "--then",
-		"write:new.ini", "--then", "wait:3000", "--then", "join" });
+	const auto run = game.run({ "--send", "0", "--then", "threads:8", "--then", "wait:1500", "--then", "write:new.ini",
+		"--then", "wait:3000", "--then", "join" });
 	ASSERT_EQ(run.exit_code, 0u) << run.out;
 
 	// The settings decide only an allowed check ashore (in an interior cell): true before, false
@@ -194,7 +199,8 @@ TEST(Reload, EightThreadsCheckingWhileTheFileChangesGetTheOldOrTheNewAnswers)
 	const auto changes = run.lines_starting("threads: most changes");
 	ASSERT_EQ(changes.size(), 1u) << run.out;
 	ASSERT_TRUE(std::regex_match(changes[0], m,
-		std::regex(R"(threads: most changes of one thread's answer ashore (\d+), last true (\d+) ms, first false (\d+) ms)")))
+		std::regex(
+			R"(threads: most changes of one thread's answer ashore (\d+), last true (\d+) ms, first false (\d+) ms)")))
 		<< changes[0];
 	EXPECT_EQ(m[1], "1") << changes[0];
 	EXPECT_LT(std::stod(m[2]), written_at + 2000) << run.out;
@@ -207,7 +213,8 @@ TEST(Reload, EightThreadsCheckingWhileTheFileChangesGetTheOldOrTheNewAnswers)
 	const auto looks = run.lines_starting("game: the plug-in looked");
 	ASSERT_EQ(looks.size(), 1u) << run.out;
 	ASSERT_TRUE(std::regex_match(looks[0], m,
-		std::regex(R"(game: the plug-in looked at its settings file (\d+) times from \d+ threads, at most 1 at once, at least (\d+) ms apart)")))
+		std::regex(
+			R"(game: the plug-in looked at its settings file (\d+) times from \d+ threads, at most 1 at once, at least (\d+) ms apart)")))
 		<< looks[0];
 	EXPECT_GE(std::stol(m[1]), 3) << looks[0];
 	EXPECT_GE(std::stol(m[2]), 1000) << looks[0];

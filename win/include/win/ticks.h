@@ -17,12 +17,16 @@ namespace win
 
 	// Counts timer ticks (64 a second on Windows, 1000 under Wine, which brings the count up to
 	// date only every 16 ms or so) and wraps after 2^32 of them.
-	inline std::uint32_t ticks() noexcept { return *reinterpret_cast<const volatile std::uint32_t*>(detail::tick_count_at); }
+	inline std::uint32_t ticks() noexcept
+	{
+		return *reinterpret_cast<const volatile std::uint32_t*>(detail::tick_count_at);
+	}
 
 	// Ticks that last at least the given milliseconds: a tick lasts multiplier / 2^24 of them.
 	inline std::uint32_t ticks_in(std::uint32_t milliseconds) noexcept
 	{
-		const std::uint64_t multiplier = *reinterpret_cast<const volatile std::uint32_t*>(detail::tick_count_multiplier_at);
+		const std::uint64_t multiplier
+			= *reinterpret_cast<const volatile std::uint32_t*>(detail::tick_count_multiplier_at);
 		if (multiplier == 0)
 			return milliseconds;
 		return static_cast<std::uint32_t>(((std::uint64_t{ milliseconds } << 24) + multiplier - 1) / multiplier);
