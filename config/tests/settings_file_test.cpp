@@ -95,6 +95,8 @@ TEST_F(InFolder, Utf16FilesAreReadAsTheirTextAndNeverWritten)
 TEST_F(InFolder, ReadingAgainTakesOnlyAChangedFileAndTellsEachProblemOnce)
 {
 	using Outcome = SettingsFile::Reread::Outcome;
+	write_bytes(file_path, default_file);
+	LoadedFile loaded;
 	enum class Change
 	{
 		none,
@@ -123,7 +125,8 @@ TEST_F(InFolder, ReadingAgainTakesOnlyAChangedFileAndTellsEachProblemOnce)
 			.change = Change::write,
 			.bytes = "[General]\nbNoFastTravelOutsideShip = yes\n",
 			.outcome = Outcome::refused,
-			.problems = { mismatch("Invalid bool input", outside_key, "Boolean", "yes") } },
+			.problems
+			= { mismatch("Invalid bool input", outside_key, "Boolean", "yes", loaded.file.id(), file_path) } },
 		{ .name = "the bad value, as refused", .change = Change::none, .outcome = Outcome::unchanged },
 		{ .name = "a folder", .change = Change::folder, .outcome = Outcome::refused, .problems = { "load" } },
 		{ .name = "the folder, tried again", .change = Change::none, .outcome = Outcome::refused },
@@ -134,8 +137,6 @@ TEST_F(InFolder, ReadingAgainTakesOnlyAChangedFileAndTellsEachProblemOnce)
 			.outcome = Outcome::read,
 			.interiors = true },
 	};
-	write_bytes(file_path, default_file);
-	LoadedFile loaded;
 	for (const auto& step : steps) {
 		SCOPED_TRACE(step.name);
 		switch (step.change) {
