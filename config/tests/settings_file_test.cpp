@@ -106,11 +106,11 @@ TEST_F(InFolder, ReadingAgainTakesOnlyAChangedFileAndTellsEachProblemOnce)
 	};
 	const struct
 	{
-		const char* name;
-		Change change;
-		std::string bytes;
-		Outcome outcome;
-		std::vector<std::string> problems;
+		const char* name = "";
+		Change change = Change::none;
+		std::string bytes = {};
+		Outcome outcome = Outcome::unchanged;
+		std::vector<std::string> problems = {};
 		bool interiors = false;  // the staging settings after a reading
 		bool outside = false;
 	} steps[] = {

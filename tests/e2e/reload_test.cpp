@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -61,6 +62,17 @@ namespace
 		return found;
 	}
 
+	// The captures of the one line that starts with the prefix, or nothing when there is not
+	// exactly one such line or it does not match.
+	std::vector<std::string> captures(const e2e::GameRun& run, std::string_view prefix, const std::string& pattern)
+	{
+		const auto lines = run.lines_starting(prefix);
+		std::smatch m;
+		if (lines.size() != 1 || !std::regex_match(lines[0], m, std::regex(pattern)))
+			return {};
+		return std::vector<std::string>(m.begin() + 1, m.end());
+	}
+
 	// A step of play: a file the game writes (as "write:" or "hold:" wants it), or any other step.
 	struct Step
 	{
@@ -79,12 +91,12 @@ TEST(Reload, ChangesSavedWhileTheGameRunsTakeEffectAtTheChecksTwoSecondsLater)
 	const auto wait = [](int ms) { return Step{ "wait:" + std::to_string(ms), {} }; };
 	const struct
 	{
-		const char* name;
-		std::string start;  // the file the game starts with
-		std::vector<Step> steps;
-		std::vector<std::string> answers;  // the checks' answers, in order
-		std::vector<std::string> log;      // the entries after the start's
-		bool removed = false;              // the file is gone at the end
+		const char* name = "";
+		std::string start = {};  // the file the game starts with
+		std::vector<Step> steps = {};
+		std::vector<std::string> answers = {};  // the checks' answers, in order
+		std::vector<std::string> log = {};      // the entries after the start's
+		bool removed = false;                   // the file is gone at the end
 	} rows[] = {
 		{ .name = "a change saved after the first check, at both sites, and a change back",
 			.start = ini("false", "false"),
@@ -195,29 +207,22 @@ TEST(Reload, EightThreadsCheckingWhileTheFileChangesGetTheOldOrTheNewAnswers)
 		if (line.ends_with(": write:new.ini"))
 			written_at = std::stod(line.substr(5));
 	ASSERT_GE(written_at, 0) << run.out;
-	std::smatch m;
-	const auto changes = run.lines_starting("threads: most changes");
-	ASSERT_EQ(changes.size(), 1u) << run.out;
-	ASSERT_TRUE(std::regex_match(changes[0], m,
-		std::regex(
-			R"(threads: most changes of one thread's answer ashore (\d+), last true (\d+) ms, first false (\d+) ms)")))
-		<< changes[0];
-	EXPECT_EQ(m[1], "1") << changes[0];
-	EXPECT_LT(std::stod(m[2]), written_at + 2000) << run.out;
-	EXPECT_GT(std::stod(m[3]), written_at) << run.out;
+	const auto changes = captures(run, "threads: most changes",
+		R"(threads: most changes of one thread's answer ashore (\d+), last true (\d+) ms, first false (\d+) ms)");
+	ASSERT_EQ(changes.size(), 3u) << run.out;
+	EXPECT_EQ(changes[0], "1") << run.out;
+	EXPECT_LT(std::stod(changes[1]), written_at + 2000) << run.out;
+	EXPECT_GT(std::stod(changes[2]), written_at) << run.out;
 	const auto counted = run.lines_starting("threads: check 1 called ");
 	ASSERT_EQ(counted.size(), 1u) << run.out;
 	EXPECT_TRUE(counted[0].ends_with("arguments ok")) << counted[0];
 
 	// One look at a time, a second or more apart, and one reading of the change.
-	const auto looks = run.lines_starting("game: the plug-in looked");
-	ASSERT_EQ(looks.size(), 1u) << run.out;
-	ASSERT_TRUE(std::regex_match(looks[0], m,
-		std::regex(
-			R"(game: the plug-in looked at its settings file (\d+) times from \d+ threads, at most 1 at once, at least (\d+) ms apart)")))
-		<< looks[0];
-	EXPECT_GE(std::stol(m[1]), 3) << looks[0];
-	EXPECT_GE(std::stol(m[2]), 1000) << looks[0];
+	const auto looks = captures(run, "game: the plug-in looked",
+		R"(game: the plug-in looked at its settings file (\d+) times from \d+ threads, at most 1 at once, at least (\d+) ms apart)");
+	ASSERT_EQ(looks.size(), 2u) << run.out;
+	EXPECT_GE(std::stol(looks[0]), 3) << run.out;
+	EXPECT_GE(std::stol(looks[1]), 1000) << run.out;
 	EXPECT_EQ(entries_after_start(), std::vector<std::string>{ applied("true", "true") });
 	EXPECT_TRUE(run.lines_starting("box ").empty()) << run.out;
 }
