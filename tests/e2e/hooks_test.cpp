@@ -155,8 +155,9 @@ TEST(Hooks, SitesLeadThroughOneStubEachToTheHooks)
 		for (int i = 0; i < 36; ++i)
 			fill += i ? " CC" : "CC";
 		EXPECT_EQ(b[2].str(), stub_hex(sites[0][3].str()) + " " + stub_hex(sites[1][3].str()) + " " + fill) << row.name;
-		if (row.host_block)
+		if (row.host_block) {
 			EXPECT_EQ(b[3].str(), "5A 5A 5A 5A 5A 5A 5A 5A") << row.name;
+		}
 
 		EXPECT_TRUE(run.has_line(check_line("1:true:present:ashore:interior", true, 0, true))) << row.name << "\n"
 																							   << run.out;

@@ -33,7 +33,7 @@ namespace REL
 					report_fatal(
 						fmt::format("Address library version mismatch.\nRead-in: {}", header.version.to_string(".")));
 
-				const auto name = win::widen(mapping_name(version, platform), win::utf8).value_or(L"");
+				const auto name = win::widen(mapping_name(version, platform), win::utf8).value_or(std::wstring());
 				if (name.empty())
 					report_fatal("Failed to generate memory map name.");
 				const std::uint64_t size = std::uint64_t{ header.address_count } * sizeof(mapping_t);
