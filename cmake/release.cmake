@@ -6,7 +6,7 @@ set(ORV_RELEASE_ZIP ${CMAKE_BINARY_DIR}/Orvelline-${ORVELLINE_RELEASE_VERSION}.z
 set(ORV_PLUGINS_DIR Data/SFSE/Plugins)
 
 set(orv_release_commands
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${ORV_RELEASE_STAGE} ${ORV_RELEASE_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${ORV_RELEASE_STAGE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ORV_RELEASE_STAGE}/${ORV_PLUGINS_DIR}
   COMMAND ${CMAKE_STRIP} -o ${ORV_RELEASE_STAGE}/${ORV_PLUGINS_DIR}/Orvelline.dll $<TARGET_FILE:Orvelline>)
 set(orv_release_files ${ORV_PLUGINS_DIR}/Orvelline.dll)
@@ -20,7 +20,7 @@ endif()
 
 add_custom_target(release_zip
   ${orv_release_commands}
-  COMMAND ${CMAKE_COMMAND} -E chdir ${ORV_RELEASE_STAGE} ${CMAKE_COMMAND} -E tar cf ${ORV_RELEASE_ZIP} --format=zip ${orv_release_files}
-  COMMAND ${CMAKE_COMMAND} -E echo "release: ${ORV_RELEASE_ZIP}"
+  COMMAND ${CMAKE_COMMAND} -DSTAGE=${ORV_RELEASE_STAGE} -DZIP=${ORV_RELEASE_ZIP} "-DFILES=${orv_release_files}"
+    -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/release_pack.cmake
   DEPENDS ${orv_release_targets}
   VERBATIM)
