@@ -111,14 +111,14 @@ namespace
 			<< run.out;
 	}
 
+	// The lines between the game's and the address library's on a good Steam installation.
+	const std::string steam_installation = "[OK]   Platform: Steam (steam_api64.dll beside the game)\n"
+										   "[OK]   Script extender: sfse_loader.exe\n"
+										   "[OK]   Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll\n";
+
 	std::string expected_good(const std::string& settings_lines)
 	{
-		return "[OK]   Game: Starfield.exe 1.10.32.0\n"
-			   "[OK]   Platform: Steam (steam_api64.dll beside the game)\n"
-			   "[OK]   Script extender: sfse_loader.exe\n"
-			   "[OK]   Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll\n"
-			   "[OK]   Address library: "
-			+ addrlib
+		return "[OK]   Game: Starfield.exe 1.10.32.0\n" + steam_installation + "[OK]   Address library: " + addrlib
 			+ ", 1004 addresses\n"
 			  "[OK]   Address library: holds every address Orvelline needs\n"
 			  "[OK]   Call site 1 (ID 153381 + 0xC3): a call into the game's code\n"
@@ -243,22 +243,15 @@ TEST(InstallationCheck, OnEachGameVersionSaysWhetherTheScriptExtenderLoadsThePlu
 			  "1.14.70.0\n"
 			  "       Fix: remove Orvelline (Data\\SFSE\\Plugins\\Orvelline.dll), or play a game version from "
 			  "1.8.86.0 up to the last version before 1.14.70.0\n"
-			  "[OK]   Platform: Steam (steam_api64.dll beside the game)\n"
-			  "[OK]   Script extender: sfse_loader.exe\n"
-			  "[OK]   Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll\n"
-			  "[INFO] Address library: not checked: on game version "
-			+ version
+			+ steam_installation + "[INFO] Address library: not checked: on game version " + version
 			+ " nothing of Orvelline runs\n"
 			  "[INFO] Call sites: not checked: on game version "
 			+ version + " nothing of Orvelline runs\n[OK]   Settings: ";
 	};
 	const auto runs = [](const std::string& version) {
 		return "[OK]   Game: Starfield.exe " + version
-			+ "; Orvelline is built for 1.10.32.0, so its call sites below decide\n"
-			  "[OK]   Platform: Steam (steam_api64.dll beside the game)\n"
-			  "[OK]   Script extender: sfse_loader.exe\n"
-			  "[OK]   Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll\n"
-			  "[OK]   Address library: Data\\SFSE\\Plugins\\versionlib-"
+			+ "; Orvelline is built for 1.10.32.0, so its call sites below decide\n" + steam_installation
+			+ "[OK]   Address library: Data\\SFSE\\Plugins\\versionlib-"
 			+ std::regex_replace(version, std::regex("\\."), "-")
 			+ ".bin, 1004 addresses\n"
 			  "[OK]   Address library: holds every address Orvelline needs\n";
