@@ -7,6 +7,8 @@
 #include "orvelline_version.h"
 #include "plugin/hooks.h"
 #include "plugin/settings.h"
+#include "keys.h"
+#include "places.h"
 #include "report_recorder.h"
 #include "sites.h"
 #include "win/win.h"
@@ -108,26 +110,57 @@ namespace check
 
 		// Some guides send players to Documents\My Games\Starfield\Data, where the game finds loose
 		// files; the script extender never loads a plug-in from there, and the plug-in reads its
-		// settings only below the game folder.
-		void check_documents_data(Report& report)
+		// settings only below the game folder. Some mod managers, though, make that folder (or one
+		// in it) a second name of the game's own: what stands there is then the installed copy.
+		void check_documents_data(const fs::path& folder, const std::string& settings, Report& report)
 		{
-			const auto folder = diag::game_documents_folder() / plugins_folder;
-			if (present(folder / "Orvelline.dll"))
-				report.warn("Plug-in", fmt::format("{} is never loaded from there", utf8(folder / "Orvelline.dll")),
+			const auto documents = diag::game_documents_folder();
+			const auto linked = [&](const fs::path& relative) {
+				if (!same_file(documents / relative, folder / relative))
+					return false;
+				report.info("Plug-in",
+					fmt::format("{} is the game folder's {} under another name (a link, a junction or a mount): "
+								"what lies there is the installed copy, to be left where it is",
+						utf8(documents / relative), utf8(relative)));
+				return true;
+			};
+			for (const auto& relative : { fs::path("Data"), fs::path("Data") / "SFSE", plugins_folder })
+				if (linked(relative))
+					return;
+			const auto dll = plugins_folder / "Orvelline.dll";
+			if (present(documents / dll) && !linked(dll))
+				report.warn("Plug-in", fmt::format("{} is never loaded from there", utf8(documents / dll)),
 					fmt::format("delete it there; the plug-in belongs in {} in the game folder", utf8(plugins_folder)));
-			if (present(folder / "Orvelline.ini"))
-				report.warn("Settings", fmt::format("{} is never read", utf8(folder / "Orvelline.ini")),
-					"delete it there and make your edits in the settings file named below");
+			const auto ini = plugins_folder / "Orvelline.ini";
+			if (present(documents / ini) && !linked(ini))
+				report.warn("Settings", fmt::format("{} is never read", utf8(documents / ini)),
+					fmt::format("make your edits in {}, then delete the copy in Documents", settings));
 		}
 
-		void check_plugin(const fs::path& folder, Report& report)
+		void check_plugin(const fs::path& folder, const fs::path& program, Report& report)
 		{
 			const auto dll = plugins_folder / "Orvelline.dll";
-			if (present(folder / dll))
+			if (present(folder / dll)) {
 				report.ok("Plug-in", utf8(dll));
-			else
-				report.fail("Plug-in", fmt::format("{} is missing", utf8(dll)),
-					"unpack the Orvelline archive into the game folder");
+				return;
+			}
+			const auto missing = fmt::format("{} is missing", utf8(dll));
+			if (const auto deep = find_deep_unpack(program); deep && same_file(deep->game, folder)) {
+				const auto levels = std::distance(deep->data.lexically_relative(folder).begin(),
+										deep->data.lexically_relative(folder).end())
+					- 1;
+				report.fail("Plug-in",
+					fmt::format("{}: the archive was unpacked {} too deep, so that its Data folder is {}", missing,
+						levels == 1 ? "one folder" : "two folders", utf8(deep->data)),
+					move_up_fix(*deep));
+			} else if (!present(folder / plugins_folder)) {
+				report.fail("Plug-in", fmt::format("{}: there is no {} folder", missing, utf8(plugins_folder)),
+					"unpack the Orvelline archive into the game folder, the one that holds Starfield.exe, so that its "
+					"Data folder joins the game's");
+			} else {
+				report.fail("Plug-in", missing,
+					"unpack the Orvelline archive into the game folder again, or with a mod manager enable the mod");
+			}
 		}
 
 		// Each reader's fatal report, recorded by the seam, becomes a failed line with its
@@ -149,8 +182,9 @@ namespace check
 		{
 			const auto relative = plugins_folder / REL::database::addresslib_name(version, platform);
 			const auto path = folder / relative;
-			const auto install = fmt::format("install the address library for {} ({}) into {}", version.to_string("."),
-				platform == 0 ? "Steam" : "Microsoft Store", utf8(plugins_folder));
+			const auto wanted = fmt::format(
+				"the address library for {} ({})", version.to_string("."), platform == 0 ? "Steam" : "Microsoft Store");
+			const auto install = fmt::format("install {} into {}", wanted, utf8(plugins_folder));
 			if (!present(path)) {
 				report.fail("Address library", fmt::format("{} is missing", utf8(relative)), install);
 				return;
@@ -179,7 +213,8 @@ namespace check
 				return;
 			if (header.version != version) {
 				report.fail("Address library",
-					fmt::format("{} is for game version {}", utf8(relative), header.version.to_string(".")), install);
+					fmt::format("{} is for game version {}", utf8(relative), header.version.to_string(".")),
+					fmt::format("replace it with {}", wanted));
 				return;
 			}
 			report.ok("Address library", fmt::format("{}, {} addresses", utf8(relative), header.address_count));
@@ -209,9 +244,71 @@ namespace check
 								   : "fast travel outside your ship is left to the game";
 		}
 
+		// What stands at the settings path when the reader cannot load it, and what to do about it.
+		std::string unreadable_fix(const fs::path& path, const std::string& copy)
+		{
+			constexpr std::string_view fresh = "; the plug-in then writes a fresh one with the defaults at the next start";
+			std::error_code error;
+			if (fs::is_directory(path, error))
+				return fmt::format("remove the folder that stands where the settings file belongs, {}{}", copy, fresh);
+			if (!win::file_reader(path.native()).is_open())
+				return fmt::format(
+					"give your account read access to {} and close programs that hold it open, or remove it{}", copy,
+					fresh);
+			return fmt::format("save {} again as plain text (UTF-8 or ANSI), or remove it{}", copy, fresh);
+		}
+
+		// The fix for one message of the reader, told apart by the reader's own words.
+		std::string settings_fix(const std::string& message, const fs::path& path, const std::string& copy)
+		{
+			if (message.find("Loading failed!") != std::string::npos)
+				return unreadable_fix(path, copy);
+			constexpr std::string_view key_label = "\nKey: ";
+			if (const auto at = message.find(key_label); at != std::string::npos) {
+				const auto from = at + key_label.size();
+				return fmt::format("write true or false (or 1 or 0) as the value of {} in {}; in the game, No plays on "
+								   "with the value shown below",
+					message.substr(from, message.find(',', from) - from), copy);
+			}
+			return "close other programs and start the check again; in the game, No plays on with the values shown "
+				   "below";
+		}
+
+		// Keys the plug-in passes over without a word: one that looks like a setting's key is
+		// most likely a setting that silently does nothing.
+		void check_keys(DKUtil::Config::SettingsFile& file, const std::string& copy, Report& report)
+		{
+			using Document = DKUtil::Config::detail::Ini::Document;
+			const auto& document = dynamic_cast<const DKUtil::Config::detail::Ini&>(file.parser()).document();
+			std::vector<std::string_view> keys;
+			for (const auto* setting : plugin_settings)
+				keys.push_back(setting->key());
+			Document::TNamesDepend sections;
+			document.GetAllSections(sections);
+			sections.sort(Document::Entry::LoadOrder());
+			for (const auto& section : sections) {
+				const auto where = *section.pItem ? fmt::format("section [{}]", section.pItem)
+												  : std::string("the lines before the first section");
+				Document::TNamesDepend names;
+				document.GetAllKeys(section.pItem, names);
+				names.sort(Document::Entry::LoadOrder());
+				for (const auto& name : names) {
+					if (!document.GetValue(section.pItem, name.pItem, nullptr) || file.table().find(name.pItem))
+						continue;
+					if (const auto meant = meant_key(name.pItem, keys))
+						report.warn("Settings",
+							fmt::format("{} in {} is not read: Orvelline reads {}, written exactly so", name.pItem,
+								where, *meant),
+							fmt::format("write {} in place of {} in {}", *meant, name.pItem, copy));
+					else
+						report.info("Settings", fmt::format("{} in {} is not read by Orvelline", name.pItem, where));
+				}
+			}
+		}
+
 		// The plug-in's own settings file object gives the path and the parser number (0, the
 		// process's first), so each report reads exactly as the game would show it.
-		void check_settings(Report& report)
+		void check_settings(const std::string& copy, Report& report)
 		{
 			DKUtil::Config::SettingsFile file("Orvelline.ini");
 			for (auto* setting : plugin_settings)
@@ -228,9 +325,8 @@ namespace check
 				if (errors.empty())
 					report.ok("Settings", fmt::format("{} reads without a message", path));
 				for (const auto& error : errors)
-					report.fail("Settings", error,
-						"correct the value in Orvelline.ini (true or false); in the game, No plays on with the value "
-						"shown below");
+					report.fail("Settings", error, settings_fix(error, path, copy));
+				check_keys(file, copy, report);
 			}
 			for (const auto* setting : plugin_settings)
 				report.ok("Setting",
@@ -250,9 +346,12 @@ namespace check
 
 	void Report::ok(std::string_view what, std::string_view text) { line("[OK]", what, text); }
 
+	void Report::info(std::string_view what, std::string_view text) { line("[INFO]", what, text); }
+
 	void Report::note(std::string_view what, std::string_view text)
 	{
-		_incomplete = true;
+		if (std::find(_unchecked.begin(), _unchecked.end(), what) == _unchecked.end())
+			_unchecked.emplace_back(what);
 		line("[INFO]", what, text);
 	}
 
@@ -265,6 +364,7 @@ namespace check
 
 	void Report::warn(std::string_view what, std::string_view text, std::string_view fix)
 	{
+		_warned = true;
 		line("[WARN]", what, text);
 		fix_line(fix);
 	}
@@ -274,22 +374,36 @@ namespace check
 		std::fprintf(_out, "       Fix: %.*s\n", static_cast<int>(fix.size()), fix.data());
 	}
 
+	void Report::close()
+	{
+		std::string text = _failed ? "Orvelline will not work as configured: see the lines marked [FAIL]."
+			: _warned             ? "Orvelline will load, but see the lines marked [WARN] for what to put right."
+			: _unchecked.empty()  ? "Orvelline will load and act as configured."
+								  : "Nothing that the check could see stands in Orvelline's way.";
+		if (!_unchecked.empty())
+			text += fmt::format(" Left unchecked (the lines marked [INFO] say why): {}.", fmt::join(_unchecked, ", "));
+		std::fprintf(_out, "%s\n", text.c_str());
+	}
+
 	GameSearch find_game_folder(const char* program)
 	{
 		std::error_code error;
 		GameSearch search;
 		search.looked_in.push_back(fs::current_path(error));
 		if (program != nullptr) {
-			const auto above = fs::absolute(program, error).parent_path().parent_path().parent_path().parent_path();
+			search.program = fs::absolute(program, error);
+			const auto above = search.program.parent_path().parent_path().parent_path().parent_path();
 			if (above != search.looked_in.front())
 				search.looked_in.push_back(above);
 		}
 		for (const auto& folder : search.looked_in) {
 			if (present(folder / game_exe)) {
 				search.found = folder;
-				break;
+				return search;
 			}
 		}
+		if (const auto deep = find_deep_unpack(search.program))
+			search.found = deep->game;
 		return search;
 	}
 
@@ -305,23 +419,20 @@ namespace check
 		std::fprintf(stdout, "Nothing else was checked: the check needs the game folder.\n");
 	}
 
-	void run_all(const fs::path& game_folder, Report& report)
+	void run_all(const GameSearch& search, Report& report)
 	{
+		const auto& game_folder = *search.found;
 		// The plug-in resolves its files against the game's working directory, the game folder.
 		fs::current_path(game_folder);
 		const auto version = check_game(game_folder, report);
 		const auto platform = check_platform(game_folder, report);
 		check_loader(game_folder, platform, report);
-		check_plugin(game_folder, report);
-		check_documents_data(report);
+		const auto settings = settings_copy(search.program, game_folder);
+		check_plugin(game_folder, search.program, report);
+		check_documents_data(game_folder, settings, report);
 		if (version)
 			check_address_library(game_folder, *version, platform, report);
-		check_settings(report);
-		std::fputs(report.failed() ? "Orvelline will not work as configured: see the lines marked [FAIL].\n"
-				: report.incomplete()
-				? "Nothing that the check could see stands in Orvelline's way; the lines marked [INFO] say what it "
-				  "could not check.\n"
-				: "Orvelline will load and act as configured.\n",
-			stdout);
+		check_settings(settings, report);
+		report.close();
 	}
 }

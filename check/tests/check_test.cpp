@@ -23,8 +23,9 @@ namespace
 	const std::string addrlib = "Data\\SFSE\\Plugins\\versionlib-1-10-32-0.bin";
 
 	// A game folder as after the first start: Starfield.exe, the Steam library and the script
-	// extender's loader beside it, the plug-in, and the address library and INI that the first
-	// start wrote. The check only looks for the loader, so an empty file stands in for it.
+	// extender's loader beside it, the plug-in and the check, and the address library and INI
+	// that the first start wrote. The check only looks for the loader, so an empty file stands in
+	// for it.
 	e2e::GameFolder installed(const std::string& name, const char* game_exe = "standin-game.exe")
 	{
 		e2e::GameFolder game(name);
@@ -32,33 +33,42 @@ namespace
 		for (const auto* file : { "steam_api64.dll" })
 			std::filesystem::copy_file(e2e::bin_folder() / file, game.root() / file);
 		std::filesystem::copy_file(e2e::bin_folder() / game_exe, game.root() / "Starfield.exe");
+		std::filesystem::copy_file(e2e::bin_folder() / "orvelline-check.exe", game.plugins() / "orvelline-check.exe");
 		const auto first = game.run({ "--dll", "Data\\SFSE\\Plugins\\Orvelline.dll" }, game_exe);
 		EXPECT_EQ(first.exit_code, 0u) << first.out;
 		return game;
 	}
 
-	// The console writes CR LF line ends; the lines are what the tests compare.
-	e2e::GameRun run_check(const e2e::GameFolder& game)
+	// The check as installed, from the game folder; from the build's folder once a case has taken
+	// the installed one away. The console writes CR LF line ends; the lines are what the tests
+	// compare.
+	e2e::GameRun run_check(const e2e::GameFolder& game, const std::filesystem::path& from = {})
 	{
-		auto run = game.run({}, "orvelline-check.exe");
+		auto check = game.plugins() / "orvelline-check.exe";
+		if (!std::filesystem::exists(check))
+			check = e2e::bin_folder() / "orvelline-check.exe";
+		auto run = game.run({}, check.string(), from);
 		std::erase(run.out, '\r');
 		return run;
 	}
 
 	using Change = std::function<void(const e2e::GameFolder&)>;
 
+	enum class Verdict { passes, warns, fails };
+
 	// The check on an installed game that the change has altered: its lines, exit code and last
 	// line.
-	void expect_check(const std::string& folder, const Change& change, const std::string& lines, bool passes)
+	void expect_check(const std::string& folder, const Change& change, const std::string& lines, Verdict verdict)
 	{
 		const auto game = installed(folder);
 		change(game);
 		const auto run = run_check(game);
-		EXPECT_EQ(run.exit_code, passes ? 0u : 1u) << run.out;
+		EXPECT_EQ(run.exit_code, verdict == Verdict::fails ? 1u : 0u) << run.out;
 		EXPECT_NE(run.out.find(lines), std::string::npos) << run.out;
-		EXPECT_TRUE(run.out.ends_with(passes ? "Orvelline will load and act as configured.\n"
-											 : "Orvelline will not work as configured: see the lines marked [FAIL].\n"))
-			<< run.out;
+		const char* last = verdict == Verdict::passes ? "Orvelline will load and act as configured.\n"
+			: verdict == Verdict::warns ? "Orvelline will load, but see the lines marked [WARN] for what to put right.\n"
+										: "Orvelline will not work as configured: see the lines marked [FAIL].\n";
+		EXPECT_TRUE(run.out.ends_with(last)) << run.out;
 	}
 
 	std::string expected_good(const std::string& settings_lines)
@@ -133,6 +143,8 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 		library.damage = damage;
 		al::write_file(game.root() / addrlib, al::library_bytes(library));
 	};
+	// A file held open without sharing, while the check runs.
+	win::unique_file held;
 	const Case cases[] = {
 		{ "no address library", [](const e2e::GameFolder& g) { std::filesystem::remove(g.root() / addrlib); },
 			"[FAIL] Address library: " + addrlib
@@ -142,7 +154,7 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 			[&](const e2e::GameFolder& g) { library_without(g, al::Damage::version_mismatch, false); },
 			"[FAIL] Address library: " + addrlib
 				+ " is for game version 1.10.32.1\n"
-				  "       Fix: install the address library for 1.10.32.0 (Steam) into Data\\SFSE\\Plugins\n" },
+				  "       Fix: replace it with the address library for 1.10.32.0 (Steam)\n" },
 		{ "an ID missing", [&](const e2e::GameFolder& g) { library_without(g, al::Damage::none, true); },
 			"[FAIL] Address library: Failed to find the id within the address library: "
 				+ std::to_string(plugin::game_ids[0])
@@ -164,12 +176,49 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 			"       Value type mismatch!\n"
 			"       File: Data\\SFSE\\Plugins\\Orvelline.ini\n"
 			"       Key: bNoFastTravelInInteriors, Expected: Boolean, Value: yes\n"
-			"       Fix: correct the value in Orvelline.ini (true or false); in the game, No plays on with the value "
-			"shown below\n" },
+			"       Fix: write true or false (or 1 or 0) as the value of bNoFastTravelInInteriors in "
+			"Data\\SFSE\\Plugins\\Orvelline.ini in the game folder; in the game, No plays on with the value shown "
+			"below\n" },
+		{ "a folder named Orvelline.ini",
+			[](const e2e::GameFolder& g) {
+				std::filesystem::remove(g.ini_path());
+				std::filesystem::create_directory(g.ini_path());
+			},
+			"       Fix: remove the folder that stands where the settings file belongs, "
+			"Data\\SFSE\\Plugins\\Orvelline.ini in the game folder; the plug-in then writes a fresh one with the "
+			"defaults at the next start\n" },
+		{ "a UTF-16 file broken after its byte-order mark",
+			[](const e2e::GameFolder& g) {
+				g.write("Data/SFSE/Plugins/Orvelline.ini", std::string("\xFF\xFE\x00\xD8\x61\x00", 6));
+			},
+			"[FAIL] Settings: DKU_C: Parser#0: Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\n"
+			"       The file is not valid UTF-16 after its byte-order mark\n"
+			"       Fix: save Data\\SFSE\\Plugins\\Orvelline.ini in the game folder again as plain text (UTF-8 or "
+			"ANSI), or remove it; the plug-in then writes a fresh one with the defaults at the next start\n" },
+		{ "a settings file another program holds",
+			[&](const e2e::GameFolder& g) {
+				held = win::unique_file(::CreateFileW(
+					g.ini_path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+				ASSERT_TRUE(held);
+			},
+			"       Fix: give your account read access to Data\\SFSE\\Plugins\\Orvelline.ini in the game folder "
+			"and close programs that hold it open, or remove it; the plug-in then writes a fresh one with the "
+			"defaults at the next start\n" },
+		{ "the plug-in removed",
+			[](const e2e::GameFolder& g) { std::filesystem::remove(g.plugins() / "Orvelline.dll"); },
+			"[FAIL] Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll is missing\n"
+			"       Fix: unpack the Orvelline archive into the game folder again, or with a mod manager enable the "
+			"mod\n" },
+		{ "no plug-ins folder", [](const e2e::GameFolder& g) { std::filesystem::remove_all(g.plugins()); },
+			"[FAIL] Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll is missing: there is no Data\\SFSE\\Plugins "
+			"folder\n"
+			"       Fix: unpack the Orvelline archive into the game folder, the one that holds Starfield.exe, so "
+			"that its Data folder joins the game's\n" },
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
-		expect_check(std::string("check_broken_") + std::to_string(&c - cases), c.breakage, c.line, false);
+		expect_check(std::string("check_broken_") + std::to_string(&c - cases), c.breakage, c.line, Verdict::fails);
+		held.reset();
 	}
 }
 
@@ -229,7 +278,7 @@ TEST(InstallationCheck, ALibraryOfAnotherFormatIsNamedWithItsNumber)
 			  "       Fix: remove Orvelline (Data\\SFSE\\Plugins\\Orvelline.dll), or keep the game at a "
 			  "version from 1.7.23.0 to 1.14.74.0\n"
 			  "[OK]   Settings: ",
-		false);
+		Verdict::fails);
 }
 
 TEST(InstallationCheck, AGameExecutableItCannotReadIsNoFault)
@@ -344,7 +393,7 @@ TEST(InstallationCheck, WarnsOfWhatNeedNotStopThePlugInWithoutFailing)
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
 		const Cleanup cleanup{ documents_data };
-		expect_check(std::string("check_warn_") + std::to_string(&c - cases), c.setup, c.lines, true);
+		expect_check(std::string("check_warn_") + std::to_string(&c - cases), c.setup, c.lines, Verdict::warns);
 	}
 }
 
