@@ -146,12 +146,9 @@ namespace check
 			}
 			const auto missing = fmt::format("{} is missing", utf8(dll));
 			if (const auto deep = find_deep_unpack(program); deep && same_file(deep->game, folder)) {
-				const auto levels = std::distance(deep->data.lexically_relative(folder).begin(),
-										deep->data.lexically_relative(folder).end())
-					- 1;
 				report.fail("Plug-in",
 					fmt::format("{}: the archive was unpacked {} too deep, so that its Data folder is {}", missing,
-						levels == 1 ? "one folder" : "two folders", utf8(deep->data)),
+						deep->too_deep == 1 ? "one folder" : "two folders", utf8(deep->data)),
 					move_up_fix(*deep));
 			} else if (!present(folder / plugins_folder)) {
 				report.fail("Plug-in", fmt::format("{}: there is no {} folder", missing, utf8(plugins_folder)),

@@ -81,7 +81,7 @@ namespace check
 			auto made = game / *part;
 			if (named(made, "Data") && made != data)
 				made /= *++part;
-			return DeepUnpack{ data, game, made };
+			return DeepUnpack{ data, game, made, extra };
 		}
 		return std::nullopt;
 	}

@@ -19,6 +19,7 @@ namespace check
 		std::filesystem::path data;  // the archive's Data folder, which holds SFSE\Plugins
 		std::filesystem::path game;  // the game folder above it
 		std::filesystem::path made;  // the folder the unpack made inside the game folder or its Data folder
+		int too_deep = 0;            // how many folders
 	};
 
 	// From the check's own path: the game folder two or three folders above its Data folder.

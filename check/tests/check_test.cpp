@@ -8,6 +8,7 @@
 #include "win/win.h"
 #include "writer.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -297,8 +298,8 @@ TEST(InstallationCheck, AGameExecutableItCannotReadIsNoFault)
 		"cannot read\n"
 		"[OK]   Platform: "))
 		<< run.out;
-	EXPECT_TRUE(run.out.ends_with("Nothing that the check could see stands in Orvelline's way; the lines marked "
-								  "[INFO] say what it could not check.\n"))
+	EXPECT_TRUE(run.out.ends_with("Nothing that the check could see stands in Orvelline's way. Left unchecked (the "
+								  "lines marked [INFO] say why): Game, Address library.\n"))
 		<< run.out;
 }
 
@@ -376,7 +377,8 @@ TEST(InstallationCheck, WarnsOfWhatNeedNotStopThePlugInWithoutFailing)
 			.setup = stray("Orvelline.ini"),
 			.lines = "[WARN] Settings: " + (documents_plugins / "Orvelline.ini").string()
 				+ " is never read\n"
-				  "       Fix: delete it there and make your edits in the settings file named below\n" },
+				  "       Fix: make your edits in Data\\SFSE\\Plugins\\Orvelline.ini in the game folder, then delete "
+				  "the copy in Documents\n" },
 		// The Store's community builds of the script extender need not start through the loader.
 		{ .name = "the Microsoft Store without the loader",
 			.setup =
@@ -394,6 +396,205 @@ TEST(InstallationCheck, WarnsOfWhatNeedNotStopThePlugInWithoutFailing)
 		SCOPED_TRACE(c.name);
 		const Cleanup cleanup{ documents_data };
 		expect_check(std::string("check_warn_") + std::to_string(&c - cases), c.setup, c.lines, Verdict::warns);
+	}
+}
+
+namespace
+{
+	// Runs a Unix program: Wine starts one as it starts a Windows program, and only a Unix
+	// symbolic link can give a folder a second name under Wine.
+	void run_unix(const std::string& command)
+	{
+		std::wstring line(command.begin(), command.end());
+		STARTUPINFOW startup{ .cb = sizeof(STARTUPINFOW) };
+		PROCESS_INFORMATION info{};
+		ASSERT_TRUE(::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+			<< command;
+		const win::unique_handle process(info.hProcess), thread(info.hThread);
+		::WaitForSingleObject(info.hProcess, INFINITE);
+	}
+
+	std::string unix_path(const std::filesystem::path& path)
+	{
+		using UnixName = char*(__cdecl*)(const wchar_t*);
+		const auto unix_name = reinterpret_cast<UnixName>(
+			reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+		char* name = unix_name ? unix_name(path.c_str()) : nullptr;
+		std::string text = name ? name : "";
+		::HeapFree(::GetProcessHeap(), 0, name);
+		return text;
+	}
+}
+
+TEST(InstallationCheck, ADocumentsDataFolderThatIsTheGamesOwnIsLeftWhereItIs)
+{
+	namespace fs = std::filesystem;
+	const auto documents = e2e::game_documents_folder();
+	struct Case
+	{
+		const char* name;
+		// The folder below the game folder, and below Documents\My Games\Starfield, that the link
+		// joins.
+		std::string linked;
+	};
+	const Case cases[] = {
+		{ .name = "the whole Data folder", .linked = "Data" },
+		{ .name = "the plug-ins folder", .linked = "Data\\SFSE\\Plugins" },
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		const auto link = documents / c.linked;
+		const auto game = installed(std::string("check_linked_") + std::to_string(&c - cases));
+		fs::create_directories(link.parent_path());
+		const auto unix_link = unix_path(link.parent_path()) + "/" + link.filename().string();
+		run_unix("/bin/ln -s \"" + unix_path(game.root() / c.linked) + "\" \"" + unix_link + "\"");
+		const auto run = run_check(game);
+		// From the Unix side, which takes the link away and leaves what it leads to alone.
+		run_unix("/bin/rm -rf \"" + unix_path(documents) + "/Data\"");
+		EXPECT_EQ(run.exit_code, 0u) << run.out;
+		EXPECT_NE(run.out.find("[INFO] Plug-in: " + link.string() + " is the game folder's " + c.linked
+					  + " under another name (a link, a junction or a mount): what lies there is the installed "
+						"copy, to be left where it is\n"),
+			std::string::npos)
+			<< run.out;
+		EXPECT_EQ(run.out.find("delete"), std::string::npos) << run.out;
+		EXPECT_TRUE(run.out.ends_with("Orvelline will load and act as configured.\n")) << run.out;
+	}
+}
+
+TEST(InstallationCheck, KeysThatThePlugInPassesOverAreNamed)
+{
+	struct Case
+	{
+		const char* line;  // in the settings file, below its section
+		std::string said;  // what the check says of it
+	};
+	const auto misspelt = [](const char* written, const char* meant, const char* section) {
+		return fmt::format("[WARN] Settings: {} in {} is not read: Orvelline reads {}, written exactly so\n"
+						   "       Fix: write {} in place of {} in Data\\SFSE\\Plugins\\Orvelline.ini in the game folder\n",
+			written, section, meant, meant, written);
+	};
+	const Case cases[] = {
+		{ "bnofasttravelOutsideShip = TRUE",
+			misspelt("bnofasttravelOutsideShip", "bNoFastTravelOutsideShip", "section [General]") },
+		{ "bNoFastTravelOutsideShp = true",
+			misspelt("bNoFastTravelOutsideShp", "bNoFastTravelOutsideShip", "section [General]") },
+		{ "bNoFastTravelOutsideShipp = true",
+			misspelt("bNoFastTravelOutsideShipp", "bNoFastTravelOutsideShip", "section [General]") },
+		{ "bNoFastTravelInInteriers = true",
+			misspelt("bNoFastTravelInInteriers", "bNoFastTravelInInteriors", "section [General]") },
+		{ "bNoFastTravleInInteriors = true",
+			misspelt("bNoFastTravleInInteriors", "bNoFastTravelInInteriors", "section [General]") },
+		{ "NoFastTravelininteriors = true",
+			misspelt("NoFastTravelininteriors", "bNoFastTravelInInteriors", "section [General]") },
+		{ "bNoFastTravelInInterirs2 = true",
+			"[INFO] Settings: bNoFastTravelInInterirs2 in section [General] is not read by Orvelline\n" },
+		{ "sLanguage = en", "[INFO] Settings: sLanguage in section [General] is not read by Orvelline\n" },
+	};
+	std::string ini = "bnofasttravelininteriors = true\r\n[General]\r\n";
+	for (const auto& c : cases)
+		ini += std::string(c.line) + "\r\n";
+	// Any section counts, so a right key in another one is read as it stands.
+	ini += "[Misc]\r\nbNoFastTravelInInteriors = 1\r\n";
+	const auto game = installed("check_keys");
+	game.write("Data/SFSE/Plugins/Orvelline.ini", ini);
+	const auto run = run_check(game);
+	EXPECT_EQ(run.exit_code, 0u) << run.out;
+	for (const auto& c : cases)
+		EXPECT_NE(run.out.find(c.said), std::string::npos) << c.line << "\n" << run.out;
+	EXPECT_NE(run.out.find(misspelt("bnofasttravelininteriors", "bNoFastTravelInInteriors",
+				  "the lines before the first section")),
+		std::string::npos)
+		<< run.out;
+	EXPECT_NE(run.out.find("[OK]   Setting: bNoFastTravelInInteriors = true: "), std::string::npos) << run.out;
+	EXPECT_NE(run.out.find("[OK]   Setting: bNoFastTravelOutsideShip = false: "), std::string::npos) << run.out;
+	EXPECT_EQ(run.out.find("[WARN] Settings: bNoFastTravelInInteriors"), std::string::npos) << run.out;
+	EXPECT_TRUE(run.out.ends_with("Orvelline will load, but see the lines marked [WARN] for what to put right.\n"))
+		<< run.out;
+}
+
+TEST(InstallationCheck, AnArchiveUnpackedTooDeepIsMovedUpIntoPlace)
+{
+	namespace fs = std::filesystem;
+	struct Case
+	{
+		const char* name;
+		std::string data;  // the archive's Data folder, below the game folder
+		std::string made;  // the folder the unpack made, left empty by the move
+		const char* depth;
+	};
+	const Case cases[] = {
+		{ .name = "into the game's Data folder", .data = "Data\\Data", .made = "Data\\Data", .depth = "one folder" },
+		{ .name = "into the folder that Extract All makes",
+			.data = "Orvelline-1.0.0\\Data",
+			.made = "Orvelline-1.0.0",
+			.depth = "one folder" },
+		{ .name = "into that folder in the game's Data folder",
+			.data = "Data\\Orvelline-1.0.0\\Data",
+			.made = "Data\\Orvelline-1.0.0",
+			.depth = "two folders" },
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		const auto game = installed(std::string("check_deep_") + std::to_string(&c - cases));
+		const auto deep = game.root() / c.data / "SFSE" / "Plugins";
+		fs::create_directories(deep);
+		for (const auto* file : { "Orvelline.dll", "orvelline-check.exe" })
+			fs::rename(game.plugins() / file, deep / file);
+		// Double-clicked where it lies.
+		auto run = game.run({}, (deep / "orvelline-check.exe").string(), fs::path(c.data) / "SFSE" / "Plugins");
+		std::erase(run.out, '\r');
+		EXPECT_EQ(run.exit_code, 1u) << run.out;
+		EXPECT_NE(run.out.find(fmt::format(
+					  "[FAIL] Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll is missing: the archive was unpacked {} too "
+					  "deep, so that its Data folder is {}\n"
+					  "       Fix: move the folder {} into {} (merging it with the SFSE folder there, if there is "
+					  "one), then delete {}, which is left empty, and start the check again from its new place\n",
+					  c.depth, (game.root() / c.data).string(), (game.root() / c.data / "SFSE").string(),
+					  (game.root() / "Data").string(), (game.root() / c.made).string())),
+			std::string::npos)
+			<< run.out;
+	}
+}
+
+TEST(InstallationCheck, FixesNameTheSettingsCopyThatThePlayerEdits)
+{
+	namespace fs = std::filesystem;
+	struct Case
+	{
+		const char* name;
+		// Below the test's folder: where the check runs from, and the settings copy it names.
+		std::string check_in;
+		std::string copy;
+	};
+	const Case cases[] = {
+		// Mod Organizer 2 keeps what the game writes in its overwrite folder, and shows it in the
+		// game's Data folder to the programs it starts.
+		{ .name = "a mod of Mod Organizer 2",
+			.check_in = "mo2\\mods\\Orvelline\\SFSE\\Plugins",
+			.copy = "{root}\\mo2\\overwrite\\SFSE\\Plugins\\Orvelline.ini" },
+		{ .name = "a copy of the check outside the game",
+			.check_in = "Downloads",
+			.copy = "Data\\SFSE\\Plugins\\Orvelline.ini in the game folder, or with Mod Organizer 2 "
+					"overwrite\\SFSE\\Plugins\\Orvelline.ini in its instance folder" },
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		const auto game = installed(std::string("check_copy_") + std::to_string(&c - cases));
+		game.write("Data/SFSE/Plugins/Orvelline.ini", "[General]\r\nbNoFastTravelOutsideShip = on\r\n");
+		fs::create_directories(game.root() / c.check_in);
+		fs::create_directories(game.root() / "mo2" / "overwrite" / "SFSE" / "Plugins");
+		fs::rename(game.plugins() / "orvelline-check.exe", game.root() / c.check_in / "orvelline-check.exe");
+		game.write("mo2/overwrite/SFSE/Plugins/Orvelline.ini", "[General]\r\nbNoFastTravelOutsideShip = on\r\n");
+		auto run = game.run({}, (game.root() / c.check_in / "orvelline-check.exe").string());
+		std::erase(run.out, '\r');
+		auto copy = c.copy;
+		if (const auto at = copy.find("{root}"); at != std::string::npos)
+			copy.replace(at, 6, game.root().string());
+		EXPECT_NE(run.out.find("       Fix: write true or false (or 1 or 0) as the value of bNoFastTravelOutsideShip in "
+							   + copy + "; in the game"),
+			std::string::npos)
+			<< run.out;
 	}
 }
 
