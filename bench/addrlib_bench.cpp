@@ -12,6 +12,7 @@
 
 #include "REL/table.h"
 #include "game_run.h"
+#include "goal.h"
 #include "writer.h"
 
 #include <windows.h>
@@ -84,7 +85,9 @@ namespace
 		return elapsed;
 	}
 
-	void first_loads(const char* label, const std::filesystem::path& path, std::size_t records, std::int32_t& platform)
+	// The ratio of the load to its floor.
+	double first_loads(
+		const char* label, const std::filesystem::path& path, std::size_t records, std::int32_t& platform)
 	{
 		std::vector<double> loads, floors;
 		for (int round = 0; round < rounds; ++round) {
@@ -94,6 +97,7 @@ namespace
 		const double load = median(loads);
 		const double floor = median(floors);
 		std::printf("first load, %-22s %8.2f ms, floor %8.2f ms, ratio %.2f\n", label, load, floor, load / floor);
+		return load / floor;
 	}
 
 	double median_lookup_ns(const REL::database::table_t& table, const std::vector<al::Entry>& entries)
@@ -147,12 +151,13 @@ int main()
 		static_cast<std::uintmax_t>(std::filesystem::file_size(ascending)),
 		static_cast<std::uintmax_t>(std::filesystem::file_size(shuffled)),
 		static_cast<std::uintmax_t>(std::filesystem::file_size(large)));
-	std::printf("medians of %d rounds; goal: the ascending 1,000,000 at most 1.2 times its floor\n", rounds);
+	std::printf("medians of %d rounds\n", rounds);
 
 	std::int32_t platform = 100;
-	first_loads("1,000,000 ascending:", ascending, entries.size(), platform);
+	const double ascending_ratio = first_loads("1,000,000 ascending:", ascending, entries.size(), platform);
 	first_loads("1,000,000 shuffled:", shuffled, entries.size(), platform);
 	first_loads("1,900,000 ascending:", large, large_entries.size(), platform);
+	bench::goal("the ascending 1,000,000's first load", ascending_ratio, 1.2, "times its floor");
 
 	// Not platform 0 or 1: mapping names are shared by every process of the session, and the
 	// stand-in game below makes the real ones.
@@ -186,8 +191,8 @@ int main()
 		}
 		std::printf("Orvelline.dll after a first plug-in made the mapping, medians of 7 runs:\n");
 		std::printf("  load without installing:     %8.3f ms\n", median(bare_loads));
-		std::printf("  load, then installation:     %8.3f ms + %.3f ms (goal: installation under 0.3 ms)\n",
-			median(loads), median(installs));
+		std::printf("  load, then installation:     %8.3f ms + %.3f ms\n", median(loads), median(installs));
+		bench::goal("the installation", median(installs), 0.3, "ms", 3);
 	}
 
 	std::printf("lookup, random present IDs:    %8.1f ns median\n", median_lookup_ns(first, entries));

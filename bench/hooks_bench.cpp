@@ -6,6 +6,7 @@
 //   build/mingw/wine-run build/mingw/bin/hooks_bench.exe [calls per round]
 
 #include "game_run.h"
+#include "goal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
 	const std::string calls = argc > 1 ? argv[1] : "1000000";
 	const e2e::GameFolder game("hooks_bench");
 	bool library_written = false;
+	double added_unset = 0;
 
 	std::printf("One call of game function 1, best of 11 rounds of %s calls\n", calls.c_str());
 	for (const bool value : { false, true }) {
@@ -47,7 +49,9 @@ int main(int argc, char** argv)
 			return 1;
 		}
 		std::printf("%-12s %9.2f ns %9.2f ns %9.2f ns\n", value ? "both true" : "both false", unhooked, hooked, added);
+		if (!value)
+			added_unset = added;
 	}
-	std::printf("Goal: at most 5 ns added with both settings false.\n");
+	bench::goal("the time added with both settings false", added_unset, 5, "ns");
 	return 0;
 }

@@ -6,6 +6,7 @@
 #include "diag/documents.h"
 #include "orvelline_version.h"
 #include "plugin/hooks.h"
+#include "plugin/record.h"
 #include "plugin/settings.h"
 #include "keys.h"
 #include "places.h"
@@ -43,7 +44,14 @@ namespace check
 			return fs::exists(path, error);
 		}
 
-		std::optional<REL::Version> check_game(const fs::path& folder, Report& report)
+		struct GameLine
+		{
+			std::optional<REL::Version> version;
+			// Why the address library and the call sites cannot be checked; empty when they can.
+			std::string unchecked;
+		};
+
+		GameLine check_game(const fs::path& folder, Report& report)
 		{
 			const auto exe = folder / game_exe;
 			// A Microsoft Store installation may keep its executable from other programs; the
@@ -53,9 +61,8 @@ namespace check
 					fmt::format("{} cannot be read here (a Microsoft Store installation may not allow it); the "
 								"plug-in reads its version and tests each call site itself when the game starts",
 						game_exe));
-				report.note("Address library",
-					"which file the plug-in needs depends on the game's version, which the check cannot read");
-				return std::nullopt;
+				return { std::nullopt,
+					fmt::format("not checked: it depends on {}, which cannot be read here", game_exe) };
 			}
 			std::optional<REL::Version> read;
 			try {
@@ -66,16 +73,27 @@ namespace check
 			if (!read) {
 				report.fail("Game", fmt::format("{} has no readable product version", game_exe),
 					"verify the game files in Steam or the Xbox app");
-				return std::nullopt;
+				return { std::nullopt, "not checked: it depends on the game's version, which the check cannot read" };
 			}
 			const auto version = *read;
+			if (!plugin::host_loads_on(version)) {
+				report.fail("Game",
+					fmt::format("{} {}: the script extender's build for this version does not load Orvelline and "
+								"lists it as incompatible in sfse.txt; Orvelline runs on game versions {}",
+						game_exe, version.to_string("."), plugin::loading_range_text()),
+					fmt::format("remove Orvelline ({}), or play a game version from {}",
+						utf8(plugins_folder / "Orvelline.dll"), plugin::loading_range_text()));
+				// The game line has said it all: on this version none of the plug-in's code runs.
+				return { version,
+					fmt::format("not checked: on game version {} nothing of Orvelline runs", version.to_string(".")) };
+			}
 			if (version != orvelline::game_runtime)
 				report.ok("Game",
 					fmt::format("{} {}; Orvelline is built for {}, so its call sites below decide", game_exe,
 						version.to_string("."), orvelline::game_runtime.to_string(".")));
 			else
 				report.ok("Game", fmt::format("{} {}", game_exe, version.to_string(".")));
-			return version;
+			return { version, {} };
 		}
 
 		// The plug-in asks whether the Steam client library is in the process; beside the
@@ -175,7 +193,8 @@ namespace check
 			return false;
 		}
 
-		void check_address_library(const fs::path& folder, REL::Version version, std::int32_t platform, Report& report)
+		// Whether the library served to find the call sites, which then have their lines.
+		bool check_address_library(const fs::path& folder, REL::Version version, std::int32_t platform, Report& report)
 		{
 			const auto relative = plugins_folder / REL::database::addresslib_name(version, platform);
 			const auto path = folder / relative;
@@ -184,52 +203,55 @@ namespace check
 			const auto install = fmt::format("install {} into {}", wanted, utf8(plugins_folder));
 			if (!present(path)) {
 				report.fail("Address library", fmt::format("{} is missing", utf8(relative)), install);
-				return;
+				return false;
 			}
 			std::ifstream in(path, std::ios::in | std::ios::binary);
 			if (!in) {
 				report.fail("Address library", fmt::format("{} cannot be opened", utf8(relative)),
 					"close programs that hold the file, and check its permissions");
-				return;
+				return false;
 			}
-			// From game version 1.15 on, libraries have another layout and other IDs; the reader's
-			// own report would send the player after a library of this format, which does not exist.
+			// Libraries of game 1.15 and later have another layout and other IDs; such a file under
+			// this version's name is a wrong download, and the reader's own report would send the
+			// player after a library of this format, which does not exist.
 			std::int32_t format = 0;
 			if (in.read(reinterpret_cast<char*>(&format), sizeof format) && format != REL::database::format) {
 				report.fail("Address library",
-					fmt::format("{} has format {}: its IDs are not the ones this plug-in uses", utf8(relative), format),
-					"remove Orvelline (Data\\SFSE\\Plugins\\Orvelline.dll), or keep the game at a version "
-					"from 1.7.23.0 to 1.14.74.0");
-				return;
+					fmt::format("{} has format {}: it is made for another game version, and its IDs are not the "
+								"ones this plug-in uses",
+						utf8(relative), format),
+					install);
+				return false;
 			}
 			in.clear();
 			in.seekg(0);
 			in.exceptions(std::ios::eofbit | std::ios::failbit | std::ios::badbit);
 			REL::database::header_t header;
 			if (!without_fatal(report, "Address library", install, [&] { header.read(in); }))
-				return;
+				return false;
 			if (header.version != version) {
 				report.fail("Address library",
 					fmt::format("{} is for game version {}", utf8(relative), header.version.to_string(".")),
 					fmt::format("replace it with {}", wanted));
-				return;
+				return false;
 			}
 			report.ok("Address library", fmt::format("{}, {} addresses", utf8(relative), header.address_count));
 
 			std::vector<REL::database::mapping_t> table(header.address_count);
 			if (!without_fatal(report, "Address library", "download the address library again",
 					[&] { REL::database::unpack_records(in, header, table, utf8(path)); }))
-				return;
+				return false;
 			REL::database::sort_by_id(table);
 			for (const auto id : plugin::game_ids) {
 				if (!without_fatal(report, "Address library",
 						"update the address library; if it is current, this game version is not supported yet",
 						[&] { (void)REL::database::find(table, id); }))
-					return;
+					return false;
 			}
 			report.ok("Address library", "holds every address Orvelline needs");
 			check_call_sites(
 				folder / game_exe, [&](std::uint64_t id) { return REL::database::find(table, id); }, report);
+			return true;
 		}
 
 		std::string meaning(const Boolean& setting)
@@ -244,7 +266,8 @@ namespace check
 		// What stands at the settings path when the reader cannot load it, and what to do about it.
 		std::string unreadable_fix(const fs::path& path, const std::string& copy)
 		{
-			constexpr std::string_view fresh = "; the plug-in then writes a fresh one with the defaults at the next start";
+			constexpr std::string_view fresh
+				= "; the plug-in then writes a fresh one with the defaults at the next start";
 			std::error_code error;
 			if (fs::is_directory(path, error))
 				return fmt::format("remove the folder that stands where the settings file belongs, {}{}", copy, fresh);
@@ -374,9 +397,9 @@ namespace check
 	void Report::close()
 	{
 		std::string text = _failed ? "Orvelline will not work as configured: see the lines marked [FAIL]."
-			: _warned             ? "Orvelline will load, but see the lines marked [WARN] for what to put right."
-			: _unchecked.empty()  ? "Orvelline will load and act as configured."
-								  : "Nothing that the check could see stands in Orvelline's way.";
+			: _warned              ? "Orvelline will load, but see the lines marked [WARN] for what to put right."
+			: _unchecked.empty()   ? "Orvelline will load and act as configured."
+								   : "Nothing that the check could see stands in Orvelline's way.";
 		if (!_unchecked.empty())
 			text += fmt::format(" Left unchecked (the lines marked [INFO] say why): {}.", fmt::join(_unchecked, ", "));
 		std::fprintf(_out, "%s\n", text.c_str());
@@ -421,14 +444,20 @@ namespace check
 		const auto& game_folder = *search.found;
 		// The plug-in resolves its files against the game's working directory, the game folder.
 		fs::current_path(game_folder);
-		const auto version = check_game(game_folder, report);
+		const auto game = check_game(game_folder, report);
 		const auto platform = check_platform(game_folder, report);
 		check_loader(game_folder, platform, report);
 		const auto settings = settings_copy(search.program, game_folder);
 		check_plugin(game_folder, search.program, report);
 		check_documents_data(game_folder, settings, report);
-		if (version)
-			check_address_library(game_folder, *version, platform, report);
+		if (!game.unchecked.empty()) {
+			report.note("Address library", game.unchecked);
+			report.note("Call sites", game.unchecked);
+		} else if (!check_address_library(game_folder, *game.version, platform, report)) {
+			report.note("Call sites",
+				"not checked: the plug-in finds them through the address library, which the "
+				"lines above find unusable");
+		}
 		check_settings(settings, report);
 		report.close();
 	}

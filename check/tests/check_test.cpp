@@ -13,11 +13,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -27,17 +30,64 @@ namespace
 	// extender's loader beside it, the plug-in and the check, and the address library and INI
 	// that the first start wrote. The check only looks for the loader, so an empty file stands in
 	// for it.
-	e2e::GameFolder installed(const std::string& name, const char* game_exe = "standin-game.exe")
+	e2e::GameFolder installed(const std::string& name)
 	{
 		e2e::GameFolder game(name);
 		game.write("sfse_loader.exe", "");
 		for (const auto* file : { "steam_api64.dll" })
 			std::filesystem::copy_file(e2e::bin_folder() / file, game.root() / file);
-		std::filesystem::copy_file(e2e::bin_folder() / game_exe, game.root() / "Starfield.exe");
+		std::filesystem::copy_file(e2e::bin_folder() / "standin-game.exe", game.root() / "Starfield.exe");
 		std::filesystem::copy_file(e2e::bin_folder() / "orvelline-check.exe", game.plugins() / "orvelline-check.exe");
-		const auto first = game.run({ "--dll", "Data\\SFSE\\Plugins\\Orvelline.dll" }, game_exe);
+		const auto first = game.run({ "--dll", "Data\\SFSE\\Plugins\\Orvelline.dll" });
 		EXPECT_EQ(first.exit_code, 0u) << first.out;
 		return game;
+	}
+
+	// A version resource that holds only what the game's version is read from: the product
+	// version under US English, Unicode. Nodes are 32-bit aligned, as the resource format wants.
+	std::string version_resource(const std::string& text)
+	{
+		const auto node = [](std::u16string_view key, std::string_view value, std::uint16_t value_length,
+							  std::uint16_t type, const std::vector<std::string>& children) {
+			std::string out(6, '\0');
+			out.append(reinterpret_cast<const char*>(key.data()), key.size() * 2).append(2, '\0');
+			const auto align = [&out] { out.resize((out.size() + 3) & ~std::size_t{ 3 }, '\0'); };
+			align();
+			out += value;
+			for (const auto& child : children) {
+				align();
+				out += child;
+			}
+			const std::uint16_t head[3] = { static_cast<std::uint16_t>(out.size()), value_length, type };
+			std::memcpy(out.data(), head, sizeof head);
+			return out;
+		};
+		const std::u16string wide(text.begin(), text.end());
+		const std::string product(reinterpret_cast<const char*>(wide.c_str()), (wide.size() + 1) * 2);
+		const auto string = node(u"ProductVersion", product, static_cast<std::uint16_t>(wide.size() + 1), 1, {});
+		const std::uint32_t fixed[13] = { 0xFEEF04BD, 0x00010000, 0, 0, 0, 0, 0x3F, 0, 0x40004, 1, 0, 0, 0 };
+		return node(u"VS_VERSION_INFO", std::string(reinterpret_cast<const char*>(fixed), sizeof fixed), sizeof fixed,
+			0, { node(u"StringFileInfo", {}, 0, 1, { node(u"040904B0", {}, 0, 1, { string }) }) });
+	}
+
+	// Gives the game folder's Starfield.exe another version, and its address library the same:
+	// the same code under another version's name.
+	void set_game_version(const e2e::GameFolder& game, const std::string& version)
+	{
+		const auto exe = game.root() / "Starfield.exe";
+		HANDLE update = ::BeginUpdateResourceW(exe.c_str(), TRUE);
+		ASSERT_NE(update, nullptr);
+		auto data = version_resource(version);
+		ASSERT_TRUE(::UpdateResourceW(update, MAKEINTRESOURCEW(16) /* RT_VERSION */, MAKEINTRESOURCEW(VS_VERSION_INFO),
+			MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), data.data(), static_cast<DWORD>(data.size())));
+		ASSERT_TRUE(::EndUpdateResourceW(update, FALSE));
+
+		auto library = game.read(addrlib);
+		std::int32_t parts[4] = {};
+		ASSERT_EQ(std::sscanf(version.c_str(), "%d.%d.%d.%d", &parts[0], &parts[1], &parts[2], &parts[3]), 4);
+		std::memcpy(library.data() + 4, parts, sizeof parts);
+		std::filesystem::remove(game.root() / addrlib);
+		game.write(std::filesystem::path("Data/SFSE/Plugins") / standin::addrlib::file_name(parts, false), library);
 	}
 
 	// The check as installed, from the game folder; from the build's folder once a case has taken
@@ -55,7 +105,12 @@ namespace
 
 	using Change = std::function<void(const e2e::GameFolder&)>;
 
-	enum class Verdict { passes, warns, fails };
+	enum class Verdict
+	{
+		passes,
+		warns,
+		fails
+	};
 
 	// The check on an installed game that the change has altered: its lines, exit code and last
 	// line.
@@ -66,20 +121,22 @@ namespace
 		const auto run = run_check(game);
 		EXPECT_EQ(run.exit_code, verdict == Verdict::fails ? 1u : 0u) << run.out;
 		EXPECT_NE(run.out.find(lines), std::string::npos) << run.out;
-		const char* last = verdict == Verdict::passes ? "Orvelline will load and act as configured.\n"
-			: verdict == Verdict::warns ? "Orvelline will load, but see the lines marked [WARN] for what to put right.\n"
-										: "Orvelline will not work as configured: see the lines marked [FAIL].\n";
-		EXPECT_TRUE(run.out.ends_with(last)) << run.out;
+		// The verdict opens the last line; what was left unchecked may follow it.
+		const char* verdict_text = verdict == Verdict::passes ? "Orvelline will load and act as configured."
+			: verdict == Verdict::warns ? "Orvelline will load, but see the lines marked [WARN] for what to put right."
+										: "Orvelline will not work as configured: see the lines marked [FAIL].";
+		const auto last = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
+		EXPECT_TRUE(last.starts_with(verdict_text)) << run.out;
 	}
+
+	// The lines between the game's and the address library's on a good Steam installation.
+	const std::string steam_installation = "[OK]   Platform: Steam (steam_api64.dll beside the game)\n"
+										   "[OK]   Script extender: sfse_loader.exe\n"
+										   "[OK]   Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll\n";
 
 	std::string expected_good(const std::string& settings_lines)
 	{
-		return "[OK]   Game: Starfield.exe 1.10.32.0\n"
-			   "[OK]   Platform: Steam (steam_api64.dll beside the game)\n"
-			   "[OK]   Script extender: sfse_loader.exe\n"
-			   "[OK]   Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll\n"
-			   "[OK]   Address library: "
-			+ addrlib
+		return "[OK]   Game: Starfield.exe 1.10.32.0\n" + steam_installation + "[OK]   Address library: " + addrlib
 			+ ", 1004 addresses\n"
 			  "[OK]   Address library: holds every address Orvelline needs\n"
 			  "[OK]   Call site 1 (ID 153381 + 0xC3): a call into the game's code\n"
@@ -226,21 +283,63 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 // The call sites and the library's format: what the check tells of a game version whose code
 // differs from the one Orvelline is built for.
 
-TEST(InstallationCheck, AnotherGameVersionPassesWhenItsCallSitesHoldTheCalls)
+TEST(InstallationCheck, OnEachGameVersionSaysWhetherTheScriptExtenderLoadsThePlugIn)
 {
-	const auto game = installed("check_1_14", "standin-game-1-14.exe");
-	const auto run = run_check(game);
-	EXPECT_EQ(run.exit_code, 0u) << run.out;
-	EXPECT_TRUE(run.out.starts_with(
-		"[OK]   Game: Starfield.exe 1.14.74.0; Orvelline is built for 1.10.32.0, so its call sites below decide\n"
-		"[OK]   Platform: Steam (steam_api64.dll beside the game)\n"
-		"[OK]   Script extender: sfse_loader.exe\n"
-		"[OK]   Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll\n"
-		"[OK]   Address library: Data\\SFSE\\Plugins\\versionlib-1-14-74-0.bin, 1004 addresses\n"
-		"[OK]   Address library: holds every address Orvelline needs\n"
-		"[OK]   Call site 1 (ID 153381 + 0xC3): a call into the game's code\n"
-		"[OK]   Call site 2 (ID 153382 + 0xB1): a call into the game's code\n"))
-		<< run.out;
+	struct Case
+	{
+		const char* version;
+		bool move_site = false;  // the first call site's function lies 16 bytes further on
+		std::string lines;
+		bool passes = false;
+	};
+	// Every line from the game's to the settings': the one fault is told once, on the game line.
+	const auto refused = [](const std::string& version) {
+		return "[FAIL] Game: Starfield.exe " + version
+			+ ": the script extender's build for this version does not load Orvelline and lists it as "
+			  "incompatible in sfse.txt; Orvelline runs on game versions 1.8.86.0 up to the last version before "
+			  "1.14.70.0\n"
+			  "       Fix: remove Orvelline (Data\\SFSE\\Plugins\\Orvelline.dll), or play a game version from "
+			  "1.8.86.0 up to the last version before 1.14.70.0\n"
+			+ steam_installation + "[INFO] Address library: not checked: on game version " + version
+			+ " nothing of Orvelline runs\n"
+			  "[INFO] Call sites: not checked: on game version "
+			+ version + " nothing of Orvelline runs\n[OK]   Settings: ";
+	};
+	const auto runs = [](const std::string& version) {
+		return "[OK]   Game: Starfield.exe " + version
+			+ "; Orvelline is built for 1.10.32.0, so its call sites below decide\n" + steam_installation
+			+ "[OK]   Address library: Data\\SFSE\\Plugins\\versionlib-"
+			+ std::regex_replace(version, std::regex("\\."), "-")
+			+ ".bin, 1004 addresses\n"
+			  "[OK]   Address library: holds every address Orvelline needs\n";
+	};
+	const std::string sites = "[OK]   Call site 1 (ID 153381 + 0xC3): a call into the game's code\n"
+							  "[OK]   Call site 2 (ID 153382 + 0xB1): a call into the game's code\n";
+	const Case cases[] = {
+		{ .version = "1.8.83.0", .lines = refused("1.8.83.0") },
+		{ .version = "1.10.31.0", .lines = runs("1.10.31.0") + sites, .passes = true },
+		{ .version = "1.10.32.0", .lines = expected_good(""), .passes = true },
+		{ .version = "1.11.36.0", .lines = runs("1.11.36.0") + sites, .passes = true },
+		{ .version = "1.11.36.0",
+			.move_site = true,
+			.lines = runs("1.11.36.0") + "[FAIL] Call site 1 (ID 153381 + 0xC3): at 0x" },
+		{ .version = "1.14.74.0", .lines = refused("1.14.74.0") },
+		{ .version = "1.15.222.0", .lines = refused("1.15.222.0") },
+		{ .version = "1.16.244.0", .lines = refused("1.16.244.0") },
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.version);
+		const auto game = installed(std::string("check_version_") + std::to_string(&c - cases));
+		if (c.move_site) {
+			const auto moved = game.run({ "--addrlib", "good", "--move-site", "1:-16" });
+			ASSERT_EQ(moved.exit_code, 0u) << moved.out;
+		}
+		if (c.version != std::string("1.10.32.0"))
+			set_game_version(game, c.version);
+		const auto run = run_check(game);
+		EXPECT_EQ(run.exit_code, c.passes ? 0u : 1u) << run.out;
+		EXPECT_NE(run.out.find(c.lines), std::string::npos) << run.out;
+	}
 }
 
 TEST(InstallationCheck, ASiteWhoseFileHoldsNoCallFailsWithTheAddressThePluginNames)
@@ -275,32 +374,84 @@ TEST(InstallationCheck, ALibraryOfAnotherFormatIsNamedWithItsNumber)
 	};
 	expect_check("check_format_5", format_5,
 		"[FAIL] Address library: " + addrlib
-			+ " has format 5: its IDs are not the ones this plug-in uses\n"
-			  "       Fix: remove Orvelline (Data\\SFSE\\Plugins\\Orvelline.dll), or keep the game at a "
-			  "version from 1.7.23.0 to 1.14.74.0\n"
+			+ " has format 5: it is made for another game version, and its IDs are not the ones this plug-in "
+			  "uses\n"
+			  "       Fix: install the address library for 1.10.32.0 (Steam) into Data\\SFSE\\Plugins\n"
+			  "[INFO] Call sites: not checked: the plug-in finds them through the address library, which the lines "
+			  "above find unusable\n"
 			  "[OK]   Settings: ",
 		Verdict::fails);
 }
 
-TEST(InstallationCheck, AGameExecutableItCannotReadIsNoFault)
+TEST(InstallationCheck, WhatItCannotCheckHasALineAndTheLastLineNamesIt)
 {
-	const auto game = installed("check_unreadable");
-	// Held open without sharing, as a Microsoft Store installation may keep it from other programs.
-	const win::unique_file held(::CreateFileW((game.root() / "Starfield.exe").c_str(), GENERIC_READ, 0, nullptr,
-		OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-	ASSERT_TRUE(held);
-	const auto run = run_check(game);
-	EXPECT_EQ(run.exit_code, 0u) << run.out;
-	EXPECT_TRUE(run.out.starts_with(
-		"[INFO] Game: Starfield.exe cannot be read here (a Microsoft Store installation may not allow it); the "
-		"plug-in reads its version and tests each call site itself when the game starts\n"
-		"[INFO] Address library: which file the plug-in needs depends on the game's version, which the check "
-		"cannot read\n"
-		"[OK]   Platform: "))
-		<< run.out;
-	EXPECT_TRUE(run.out.ends_with("Nothing that the check could see stands in Orvelline's way. Left unchecked (the "
-								  "lines marked [INFO] say why): Game, Address library.\n"))
-		<< run.out;
+	// A file held open without sharing, while the check runs.
+	win::unique_file held;
+	struct Case
+	{
+		const char* name;
+		Change change;
+		std::string lines;  // from the plug-in's line on
+		std::string last;
+		std::uint32_t exit_code;
+	};
+	const auto unchecked = [](const std::string& why) {
+		return "[INFO] Address library: not checked: " + why + "\n[INFO] Call sites: not checked: " + why + "\n";
+	};
+	const Case cases[] = {
+		// As a Microsoft Store installation may keep it from other programs.
+		{ .name = "a game executable it cannot read",
+			.change =
+				[&](const e2e::GameFolder& g) {
+					held = win::unique_file(::CreateFileW((g.root() / "Starfield.exe").c_str(), GENERIC_READ, 0,
+						nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+					ASSERT_TRUE(held);
+				},
+			.lines = "[INFO] Game: Starfield.exe cannot be read here (a Microsoft Store installation may not allow "
+					 "it); the plug-in reads its version and tests each call site itself when the game starts\n"
+				+ steam_installation + unchecked("it depends on Starfield.exe, which cannot be read here"),
+			.last = "Nothing that the check could see stands in Orvelline's way. Left unchecked (the lines marked "
+					"[INFO] say why): Game, Address library, Call sites.\n",
+			.exit_code = 0 },
+		{ .name = "a game executable without a version",
+			.change =
+				[](const e2e::GameFolder& g) {
+					// All resources go, the version among them.
+					const HANDLE update = ::BeginUpdateResourceW((g.root() / "Starfield.exe").c_str(), TRUE);
+					ASSERT_NE(update, nullptr);
+					ASSERT_TRUE(::EndUpdateResourceW(update, FALSE));
+				},
+			.lines = "[FAIL] Game: Starfield.exe has no readable product version\n"
+					 "       Fix: verify the game files in Steam or the Xbox app\n"
+				+ steam_installation + unchecked("it depends on the game's version, which the check cannot read"),
+			.last = "Orvelline will not work as configured: see the lines marked [FAIL]. Left unchecked (the lines "
+					"marked [INFO] say why): Address library, Call sites.\n",
+			.exit_code = 1 },
+		{ .name = "another game version without its library",
+			.change =
+				[](const e2e::GameFolder& g) {
+					set_game_version(g, "1.11.36.0");
+					std::filesystem::remove(g.root() / "Data\\SFSE\\Plugins\\versionlib-1-11-36-0.bin");
+				},
+			.lines = steam_installation
+				+ "[FAIL] Address library: Data\\SFSE\\Plugins\\versionlib-1-11-36-0.bin is missing\n"
+				  "       Fix: install the address library for 1.11.36.0 (Steam) into Data\\SFSE\\Plugins\n"
+				  "[INFO] Call sites: not checked: the plug-in finds them through the address library, which the "
+				  "lines above find unusable\n",
+			.last = "Orvelline will not work as configured: see the lines marked [FAIL]. Left unchecked (the lines "
+					"marked [INFO] say why): Call sites.\n",
+			.exit_code = 1 },
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		const auto game = installed(std::string("check_unchecked_") + std::to_string(&c - cases));
+		c.change(game);
+		const auto run = run_check(game);
+		held.reset();
+		EXPECT_EQ(run.exit_code, c.exit_code) << run.out;
+		EXPECT_NE(run.out.find(c.lines), std::string::npos) << run.out;
+		EXPECT_TRUE(run.out.ends_with(c.last)) << run.out;
+	}
 }
 
 TEST(InstallationCheck, OutsideAGameFolderSaysWhereItLookedAndHowToRunIt)
@@ -408,7 +559,8 @@ namespace
 		std::wstring line(command.begin(), command.end());
 		STARTUPINFOW startup{ .cb = sizeof(STARTUPINFOW) };
 		PROCESS_INFORMATION info{};
-		ASSERT_TRUE(::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+		ASSERT_TRUE(
+			::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
 			<< command;
 		const win::unique_handle process(info.hProcess), thread(info.hThread);
 		::WaitForSingleObject(info.hProcess, INFINITE);
@@ -470,8 +622,9 @@ TEST(InstallationCheck, KeysThatThePlugInPassesOverAreNamed)
 		std::string said;  // what the check says of it
 	};
 	const auto misspelt = [](const char* written, const char* meant, const char* section) {
-		return fmt::format("[WARN] Settings: {} in {} is not read: Orvelline reads {}, written exactly so\n"
-						   "       Fix: write {} in place of {} in Data\\SFSE\\Plugins\\Orvelline.ini in the game folder\n",
+		return fmt::format(
+			"[WARN] Settings: {} in {} is not read: Orvelline reads {}, written exactly so\n"
+			"       Fix: write {} in place of {} in Data\\SFSE\\Plugins\\Orvelline.ini in the game folder\n",
 			written, section, meant, meant, written);
 	};
 	const Case cases[] = {
@@ -502,8 +655,8 @@ TEST(InstallationCheck, KeysThatThePlugInPassesOverAreNamed)
 	EXPECT_EQ(run.exit_code, 0u) << run.out;
 	for (const auto& c : cases)
 		EXPECT_NE(run.out.find(c.said), std::string::npos) << c.line << "\n" << run.out;
-	EXPECT_NE(run.out.find(misspelt("bnofasttravelininteriors", "bNoFastTravelInInteriors",
-				  "the lines before the first section")),
+	EXPECT_NE(run.out.find(misspelt(
+				  "bnofasttravelininteriors", "bNoFastTravelInInteriors", "the lines before the first section")),
 		std::string::npos)
 		<< run.out;
 	EXPECT_NE(run.out.find("[OK]   Setting: bNoFastTravelInInteriors = true: "), std::string::npos) << run.out;
@@ -591,8 +744,9 @@ TEST(InstallationCheck, FixesNameTheSettingsCopyThatThePlayerEdits)
 		auto copy = c.copy;
 		if (const auto at = copy.find("{root}"); at != std::string::npos)
 			copy.replace(at, 6, game.root().string());
-		EXPECT_NE(run.out.find("       Fix: write true or false (or 1 or 0) as the value of bNoFastTravelOutsideShip in "
-							   + copy + "; in the game"),
+		EXPECT_NE(
+			run.out.find("       Fix: write true or false (or 1 or 0) as the value of bNoFastTravelOutsideShip in "
+				+ copy + "; in the game"),
 			std::string::npos)
 			<< run.out;
 	}
