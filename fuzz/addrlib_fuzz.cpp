@@ -1,11 +1,11 @@
 // Feeds bytes to the address library's header and record decoding, as the plug-in reads a file,
 // and checks the block decoder against the byte-by-byte one: the same answer or report, the
 // same entries, the stream left at the same place. Reports are expected answers to bad input:
-// the seam turns report_fatal into an exception.
+// captured, report_fatal becomes an exception.
 
 #include "REL/database.h"
 #include "decode_oracle.h"
-#include "report_recorder.h"
+#include "diag/report_capture.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -38,7 +38,7 @@ namespace
 			header.read(in);
 			out.table.assign(std::min(header.address_count, max_records), { 0xA5A5A5A5A5A5A5A5, 0 });
 			out.answer = decode(in, header, out.table) ? "ascending" : "unordered";
-		} catch (const diag::seam::FatalReport& report) {
+		} catch (const diag::FatalReport& report) {
 			out.answer = report.message;
 		} catch (const std::ios_base::failure&) {
 			// A short file: the plug-in reports it as the locate message.

@@ -1,9 +1,9 @@
 // Feeds text to the INI parser with a setting of every type registered, as the plug-in reads
-// Orvelline.ini. Reports are expected answers to bad input: the seam records them and answers No.
+// Orvelline.ini. Reports are expected answers to bad input: captured, they are kept and answered No.
 
 #include "DKUtil/Impl/Config/data.h"
 #include "DKUtil/Impl/Config/ini.h"
-#include "report_recorder.h"
+#include "diag/report_capture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 	ini.Parse(text.c_str());
 	// What the values became must still write out.
 	ini.Generate();
-	diag::seam::recorded_errors().clear();
+	diag::captured_errors().clear();
 	return 0;
 }

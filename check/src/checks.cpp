@@ -4,13 +4,13 @@
 #include "REL/database.h"
 #include "REL/Module.h"
 #include "diag/documents.h"
+#include "diag/report_capture.h"
 #include "orvelline_version.h"
 #include "plugin/hooks.h"
 #include "plugin/record.h"
 #include "plugin/settings.h"
 #include "keys.h"
 #include "places.h"
-#include "report_recorder.h"
 #include "sites.h"
 #include "win/win.h"
 
@@ -32,6 +32,7 @@ namespace check
 		const fs::path plugins_folder = fs::path("Data") / "SFSE" / "Plugins";
 		constexpr std::string_view game_exe = "Starfield.exe";
 		constexpr std::string_view loader_exe = "sfse_loader.exe";
+		using REL::database::Platform;
 		Boolean* const plugin_settings[]
 			= { &settings::no_fast_travel_in_interiors, &settings::no_fast_travel_outside_ship };
 
@@ -98,20 +99,20 @@ namespace check
 
 		// The plug-in asks whether the Steam client library is in the process; beside the
 		// game executable is where the game loads it from.
-		std::int32_t check_platform(const fs::path& folder, Report& report)
+		Platform check_platform(const fs::path& folder, Report& report)
 		{
 			if (present(folder / "steam_api64.dll")) {
 				report.ok("Platform", "Steam (steam_api64.dll beside the game)");
-				return 0;
+				return Platform::steam;
 			}
 			report.ok("Platform", "Microsoft Store (no steam_api64.dll beside the game)");
-			return 1;
+			return Platform::microsoft_store;
 		}
 
 		// Only the loader starts the game with the script extender, which loads the plug-ins. The
 		// Store's community builds of the script extender need not start the same way, so there
 		// its absence is only a warning.
-		void check_loader(const fs::path& folder, std::int32_t platform, Report& report)
+		void check_loader(const fs::path& folder, Platform platform, Report& report)
 		{
 			if (present(folder / loader_exe)) {
 				report.ok("Script extender", loader_exe);
@@ -120,7 +121,7 @@ namespace check
 			const auto text = fmt::format("no {} in the game folder", loader_exe);
 			const auto fix = fmt::format(
 				"install the script extender into the game folder and start the game through {}", loader_exe);
-			if (platform == 0)
+			if (platform == Platform::steam)
 				report.fail("Script extender", text, fix);
 			else
 				report.warn("Script extender", text, fix);
@@ -178,14 +179,14 @@ namespace check
 			}
 		}
 
-		// Each reader's fatal report, recorded by the seam, becomes a failed line with its
-		// exact text: the same box the game would show.
+		// Each reader's fatal report, captured as a value, becomes a failed line with its exact
+		// text: the same box the game would show.
 		template <class F> bool without_fatal(Report& report, std::string_view what, std::string_view fix, F&& step)
 		{
 			try {
 				step();
 				return true;
-			} catch (const diag::seam::FatalReport& fatal) {
+			} catch (const diag::FatalReport& fatal) {
 				report.fail(what, fatal.message, fix);
 			} catch (const std::ios_base::failure&) {
 				report.fail(what, "the file ends early", "download the address library again");
@@ -194,12 +195,13 @@ namespace check
 		}
 
 		// Whether the library served to find the call sites, which then have their lines.
-		bool check_address_library(const fs::path& folder, REL::Version version, std::int32_t platform, Report& report)
+		bool check_address_library(const fs::path& folder, REL::Version version, Platform platform, Report& report)
 		{
-			const auto relative = plugins_folder / REL::database::addresslib_name(version, platform);
+			const auto relative
+				= plugins_folder / REL::database::addresslib_name(version, REL::database::number(platform));
 			const auto path = folder / relative;
 			const auto wanted = fmt::format(
-				"the address library for {} ({})", version.to_string("."), platform == 0 ? "Steam" : "Microsoft Store");
+				"the address library for {} ({})", version.to_string("."), REL::database::platform_name(platform));
 			const auto install = fmt::format("install {} into {}", wanted, utf8(plugins_folder));
 			if (!present(path)) {
 				report.fail("Address library", fmt::format("{} is missing", utf8(relative)), install);
@@ -339,9 +341,9 @@ namespace check
 					fmt::format(
 						"{} is not there yet: the plug-in writes it with the defaults at the next start", path));
 			} else {
-				diag::seam::recorded_errors().clear();
+				diag::captured_errors().clear();
 				file.parser().Parse(nullptr);
-				const auto& errors = diag::seam::recorded_errors();
+				const auto& errors = diag::captured_errors();
 				if (errors.empty())
 					report.ok("Settings", fmt::format("{} reads without a message", path));
 				for (const auto& error : errors)

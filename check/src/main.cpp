@@ -1,6 +1,6 @@
 // orvelline-check: tells a player, from the game folder, whether Orvelline will load and act as
 // configured. It writes nothing and shows no boxes: the plug-in's own readers run here with
-// their reports recorded (diag/seam) and printed as lines.
+// their reports captured (diag/report_capture.h) and printed as lines.
 
 #include "checks.h"
 #include "console.h"

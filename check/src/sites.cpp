@@ -31,12 +31,18 @@ namespace check
 				std::uint32_t signature = 0;
 				std::uint16_t section_count = 0, optional_size = 0, magic = 0;
 				std::uint32_t size_of_image = 0;
-				if (!read(0x3C, nt) || nt < 0 || !read(nt, signature) || signature != 0x00004550
-					|| !read(nt + 6, section_count) || !read(nt + 0x14, optional_size) || !read(nt + 0x18, magic)
-					|| magic != 0x20B || !read(nt + 0x18 + 24, image_base) || !read(nt + 0x18 + 56, size_of_image))
+				namespace pe = REL::pe;
+				if (!read(pe::nt_headers_offset, nt) || nt < 0)
+					return false;
+				const std::uint64_t optional = std::uint64_t(nt) + pe::optional_header;
+				if (!read(nt + pe::signature, signature) || signature != pe::pe_signature
+					|| !read(nt + pe::section_count, section_count)
+					|| !read(nt + pe::optional_header_size, optional_size) || !read(optional + pe::magic, magic)
+					|| magic != pe::magic_64 || !read(optional + pe::image_base, image_base)
+					|| !read(optional + pe::size_of_image, size_of_image))
 					return false;
 				sections.resize(section_count);
-				const std::uint64_t table = std::uint64_t(nt) + 0x18 + optional_size;
+				const std::uint64_t table = std::uint64_t(nt) + pe::section_table(optional_size);
 				for (std::size_t i = 0; i < sections.size(); ++i)
 					if (!read(table + i * sizeof(REL::SectionHeader), sections[i]))
 						return false;
@@ -53,8 +59,10 @@ namespace check
 			{
 				const auto query = [this](std::uint64_t at) {
 					if (game.code.holds(at))
-						return SFSE::detail::MemoryRegion{ game.code.begin, game.code.end - game.code.begin, true };
-					return SFSE::detail::MemoryRegion{ at, 1, false };
+						return win::memory_region{
+							.base = game.code.begin, .size = game.code.end - game.code.begin, .executable = true
+						};
+					return win::memory_region{ .base = at, .size = 1 };
 				};
 				const auto read_site = [this](std::uint64_t at) {
 					SFSE::detail::SiteBytes bytes{};

@@ -2,7 +2,6 @@
 // has set up, against a good installation and against each broken one, and from folders that
 // are not a game folder.
 
-#include "console.h"
 #include "game_run.h"
 #include "plugin/hooks.h"
 #include "win/win.h"
@@ -752,19 +751,14 @@ TEST(InstallationCheck, FixesNameTheSettingsCopyThatThePlayerEdits)
 	}
 }
 
-TEST(InstallationCheck, WaitsForEnterOnlyWhenItsConsoleClosesWithIt)
+// Every other run has no console, and its output ends with the closing line.
+TEST(InstallationCheck, WaitsForEnterInAConsoleOfItsOwn)
 {
-	struct Case
-	{
-		const char* name;
-		unsigned long processes_on_console;
-		bool waits;
-	};
-	const Case cases[] = {
-		{ .name = "double-clicked, or started by a mod manager", .processes_on_console = 1, .waits = true },
-		{ .name = "in a command prompt, beside the shell", .processes_on_console = 2, .waits = false },
-		{ .name = "no console: output to a pipe or a file", .processes_on_console = 0, .waits = false },
-	};
-	for (const auto& c : cases)
-		EXPECT_EQ(check::waits_for_enter(c.processes_on_console), c.waits) << c.name;
+	const auto game = installed("check_own_console");
+	auto run = game.run_in_own_console("orvelline-check.exe");
+	std::erase(run.out, '\r');
+	EXPECT_FALSE(run.timed_out);
+	EXPECT_EQ(run.exit_code, 0u) << run.out;
+	EXPECT_TRUE(run.out.ends_with("Orvelline will load and act as configured.\nPress Enter to close this window.\n"))
+		<< run.out;
 }

@@ -118,7 +118,7 @@ TEST(SettingsModel, RegistrationFirstKeyWinsInOrder)
 	EXPECT_EQ(number.value(), 5);
 }
 
-TEST(SettingsModel, FreshSettingsAndTypeNames)
+TEST(SettingsModel, FreshSettings)
 {
 	const Boolean never_registered{ "bNever", "General" };
 	EXPECT_FALSE(never_registered.value());
@@ -128,15 +128,4 @@ TEST(SettingsModel, FreshSettingsAndTypeNames)
 	EXPECT_EQ(never_registered.collection(), nullptr);
 	EXPECT_EQ(never_registered.type(), DataType::kBoolean);
 	EXPECT_EQ(String("s", "").type(), DataType::kString);
-
-	const std::pair<DataType, std::string_view> names[] = {
-		{ DataType::kBoolean, "kBoolean" },
-		{ DataType::kDouble, "kDouble" },
-		{ DataType::kInteger, "kInteger" },
-		{ DataType::kString, "kString" },
-		{ DataType::kError, "kError" },
-		{ static_cast<DataType>(5), "" },
-	};
-	for (const auto& [type, name] : names)
-		EXPECT_EQ(type_name(type), name) << static_cast<unsigned>(type);
 }

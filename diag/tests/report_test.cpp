@@ -2,55 +2,24 @@
 // seen: the child answers its own message boxes by patching its import table.
 
 #include "diag/report.h"
+#include "answered_boxes.h"
 #include "game_run.h"
-#include "box_line.h"
-#include "iat.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <regex>
 #include <string>
 
 namespace
 {
-	std::deque<int> answers;
-
-	int next_answer()
-	{
-		if (answers.empty())
-			return 0;
-		const int a = answers.front();
-		answers.pop_front();
-		return a;
-	}
-
-	int WINAPI box_w(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style)
-	{
-		const int answer = next_answer();
-		std::printf("owner %p\n", static_cast<void*>(owner));
-		standin::print_box('W', style, caption, text, answer);
-		return answer;
-	}
-
-	int WINAPI box_a(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
-	{
-		const int answer = next_answer();
-		std::printf("owner %p\n", static_cast<void*>(owner));
-		standin::print_box('A', style, caption, text, answer);
-		return answer;
-	}
-
 	// The scenarios a child runs; each ends the process through a report or returns 0.
 	int run_child(const std::string& scenario)
 	{
 		std::setvbuf(stdout, nullptr, _IONBF, 0);
-		const auto self = ::GetModuleHandleW(nullptr);
-		standin::patch_import(self, "user32.dll", "MessageBoxW", reinterpret_cast<void*>(box_w));
-		standin::patch_import(self, "user32.dll", "MessageBoxA", reinterpret_cast<void*>(box_a));
+		standin::answer_boxes(::GetModuleHandleW(nullptr), true);
 
 		if (scenario == "fatal")
 			report_fatal("boom", {});
@@ -59,7 +28,7 @@ namespace
 		if (scenario == "fatal-utf8")
 			report_fatal("caf\xC3\xA9");
 		if (scenario == "error-no-twice") {
-			answers = { IDNO, IDNO };
+			standin::box_answers() = { IDNO, IDNO };
 			report_error("first detail");
 			std::printf("returned\n");
 			report_error("second detail");
@@ -72,7 +41,7 @@ namespace
 			return 0;
 		}
 		if (scenario == "error-yes") {
-			answers = { IDYES };
+			standin::box_answers() = { IDYES };
 			report_error("detail");
 			std::printf("returned\n");
 			return 0;

@@ -29,7 +29,7 @@ namespace
 		if (!message)
 			return;
 		try {
-			if (message->type == 0)
+			if (message->type == SFSE::MessagingInterface::kPostLoad)
 				plugin::install_hooks();
 		} catch (const std::exception& e) {
 			log_exception("The message listener", e.what());

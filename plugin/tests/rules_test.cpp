@@ -56,37 +56,46 @@ TEST(Rules, DecisionTable)
 		none,
 		present
 	};
+	// A row names what differs from a player aboard no ship, in an interior, with both settings
+	// false, whose fast travel the game allows.
 	struct Row
 	{
-		bool answer;
-		Player player;
-		bool interiors;
-		bool outside;
-		std::uintptr_t ship;
-		bool interior;
-		bool result;
-		int player_fetches;
-		int ship_queries;
+		bool game_allows = true;  // the game's own answer, which the rule is given
+		Player player = present;
+		bool in_interiors = false;  // bNoFastTravelInInteriors
+		bool outside_ship = false;  // bNoFastTravelOutsideShip
+		std::uintptr_t aboard = 0;  // what ship_query returns
+		bool interior = true;       // the player's parent cell
+		bool allowed = true;        // the rule's answer
+		int player_fetches = 1;
+		int ship_queries = 0;
 	};
 	const Row rows[] = {
-		{ false, present, true, true, 0, true, false, 0, 0 }, { true, none, true, true, 0, true, true, 1, 0 },
-		{ true, present, false, false, 0, true, true, 1, 0 }, { true, present, true, false, 1, true, true, 1, 1 },
-		{ true, present, true, false, 0, true, false, 1, 1 }, { true, present, true, false, 0, false, true, 1, 1 },
-		{ true, present, false, true, 0x100, true, true, 1, 1 },  // any non-zero result means aboard
-		{ true, present, false, true, 0, false, false, 1, 1 }, { true, present, true, true, 1, true, true, 1, 2 },
-		{ true, present, true, true, 0, true, false, 1, 1 },   // decided by the interior test
-		{ true, present, true, true, 0, false, false, 1, 2 },  // asked again for the second setting
+		{ .game_allows = false, .in_interiors = true, .outside_ship = true, .allowed = false, .player_fetches = 0 },
+		{ .player = none, .in_interiors = true, .outside_ship = true, .allowed = true },
+		{ .in_interiors = false, .outside_ship = false, .allowed = true },
+		{ .in_interiors = true, .aboard = 1, .allowed = true, .ship_queries = 1 },
+		{ .in_interiors = true, .allowed = false, .ship_queries = 1 },
+		{ .in_interiors = true, .interior = false, .allowed = true, .ship_queries = 1 },
+		// Any non-zero result means aboard.
+		{ .outside_ship = true, .aboard = 0x100, .allowed = true, .ship_queries = 1 },
+		{ .outside_ship = true, .interior = false, .allowed = false, .ship_queries = 1 },
+		{ .in_interiors = true, .outside_ship = true, .aboard = 1, .allowed = true, .ship_queries = 2 },
+		// Decided by the interior test.
+		{ .in_interiors = true, .outside_ship = true, .allowed = false, .ship_queries = 1 },
+		// Asked again for the second setting.
+		{ .in_interiors = true, .outside_ship = true, .interior = false, .allowed = false, .ship_queries = 2 },
 	};
 	for (const auto& row : rows) {
 		SCOPED_TRACE(::testing::Message() << "row " << (&row - rows));
 		FakeGame fake;
 		game = &fake;
 		fake.has_player = row.player == present;
-		fake.aboard = row.ship;
+		fake.aboard = row.aboard;
 		fake.set_interior(row.interior);
-		settings::no_fast_travel_in_interiors.set_value(row.interiors);
-		settings::no_fast_travel_outside_ship.set_value(row.outside);
-		EXPECT_EQ(plugin::restrict_fast_travel(row.answer), row.result);
+		settings::no_fast_travel_in_interiors.set_value(row.in_interiors);
+		settings::no_fast_travel_outside_ship.set_value(row.outside_ship);
+		EXPECT_EQ(plugin::restrict_fast_travel(row.game_allows), row.allowed);
 		EXPECT_EQ(fake.player_fetches, row.player_fetches);
 		EXPECT_EQ(fake.ship_queries, row.ship_queries);
 	}

@@ -3,8 +3,7 @@
 
 #include "REL/database.h"
 #include "addrlib_messages.h"
-
-#include "report_recorder.h"
+#include "diag/report_capture.h"
 #include "writer.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +37,7 @@ namespace
 	{
 		try {
 			run();
-		} catch (const diag::seam::FatalReport& report) {
+		} catch (const diag::FatalReport& report) {
 			return report.message;
 		}
 		return "(no report)";

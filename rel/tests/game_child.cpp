@@ -5,8 +5,7 @@
 
 #include "REL/ID.h"
 #include "REL/Module.h"
-#include "box_line.h"
-#include "iat.h"
+#include "answered_boxes.h"
 #include "win/win.h"
 
 #include <windows.h>
@@ -21,17 +20,6 @@ namespace
 	std::string utf8(std::wstring_view text) { return win::to_utf8(text); }
 
 	std::wstring wide(std::string_view text) { return win::widen(text, win::utf8).value_or(L""); }
-
-	int WINAPI box_w(HWND, LPCWSTR text, LPCWSTR caption, UINT style)
-	{
-		standin::print_box('W', style, caption, text, 0);
-		return 0;
-	}
-
-	void answer_boxes(HMODULE module)
-	{
-		standin::patch_import(module, "user32.dll", "MessageBoxW", reinterpret_cast<void*>(box_w));
-	}
 
 	std::wstring exe_folder()
 	{
@@ -59,7 +47,7 @@ namespace
 				std::printf("cannot load rel_second_plugin.dll\n");
 				std::exit(3);
 			}
-			answer_boxes(dll);
+			standin::answer_boxes(dll);
 			return reinterpret_cast<SecondLookup>(reinterpret_cast<void*>(::GetProcAddress(dll, "second_id2offset")));
 		}();
 		return lookup;
@@ -69,7 +57,7 @@ namespace
 int main(int argc, char** argv)
 {
 	std::setvbuf(stdout, nullptr, _IONBF, 0);
-	answer_boxes(::GetModuleHandleW(nullptr));
+	standin::answer_boxes(::GetModuleHandleW(nullptr));
 
 	bool steam = true;
 	for (int i = 1; i < argc; ++i)

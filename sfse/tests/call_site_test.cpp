@@ -12,8 +12,8 @@
 
 namespace
 {
-	using SFSE::detail::MemoryRegion;
 	using SFSE::detail::SiteBytes;
+	using win::memory_region;
 
 	constexpr std::uint64_t image = 0x140000000;
 	constexpr std::uint64_t code = 0x140001000;  // read-execute up to code_rwx, then read-write-execute
@@ -26,17 +26,16 @@ namespace
 
 	const SFSE::detail::GameCode game{ { image, image_end }, { code, data } };
 
-	// The address space as VirtualQuery would describe it, in address order; free stretches are not
-	// executable.
-	std::optional<MemoryRegion> query(std::uint64_t at, bool data_executable)
+	// The address space as win::query_memory would describe it, in address order.
+	std::optional<memory_region> query(std::uint64_t at, bool data_executable)
 	{
-		const MemoryRegion regions[] = {
-			{ other_block, 0x10000, true },
-			{ image, code - image, false },
-			{ code, code_rwx - code, true },
-			{ code_rwx, data - code_rwx, true },
-			{ data, image_end - data, data_executable },
-			{ heap, 0x10000, false },
+		const memory_region regions[] = {
+			{ .base = other_block, .size = 0x10000, .executable = true },
+			{ .base = image, .size = code - image },
+			{ .base = code, .size = code_rwx - code, .executable = true },
+			{ .base = code_rwx, .size = data - code_rwx, .executable = true },
+			{ .base = data, .size = image_end - data, .executable = data_executable },
+			{ .base = heap, .size = 0x10000 },
 		};
 		if (at >= unknown)
 			return std::nullopt;
@@ -47,7 +46,7 @@ namespace
 			if (region.base <= at)
 				free_base = region.base + region.size;
 		}
-		return MemoryRegion{ free_base, 0x1000, false };
+		return memory_region{ .base = free_base, .size = 0x1000, .free = true };
 	}
 
 	// A call at `site` that leads to `target`.

@@ -78,7 +78,12 @@ TEST(TrampolineCode, SearchWindowIsTwoGiBEitherWayOnGranularity)
 
 TEST(TrampolineCode, SearchTakesTheFirstAlignedStartWithRoom)
 {
-	using Region = SFSE::detail::Region;
+	struct Region
+	{
+		std::uint64_t base;
+		std::uint64_t size;
+		bool free;
+	};
 	struct Row
 	{
 		const char* name;
@@ -111,14 +116,11 @@ TEST(TrampolineCode, SearchTakesTheFirstAlignedStartWithRoom)
 	};
 	for (const auto& row : rows) {
 		std::vector<std::uint64_t> tried;
-		const auto query = [&](std::uint64_t at, Region& region) {
-			for (const auto& r : row.regions) {
-				if (at >= r.base && at - r.base < r.size) {
-					region = r;
-					return true;
-				}
-			}
-			return false;
+		const auto query = [&](std::uint64_t at) -> std::optional<win::memory_region> {
+			for (const auto& r : row.regions)
+				if (at >= r.base && at - r.base < r.size)
+					return win::memory_region{ .base = r.base, .size = r.size, .free = r.free };
+			return std::nullopt;
 		};
 		const auto reserve = [&](std::uint64_t at, std::uint64_t) -> void* {
 			tried.push_back(at);

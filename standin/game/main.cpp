@@ -3,9 +3,8 @@
 // directory, reads the version record and calls the load entry as the real host does, then
 // sends the messages a test asks for. Everything it sees is printed on standard output.
 
-#include "box_line.h"
+#include "answered_boxes.h"
 #include "host.h"
-#include "iat.h"
 #include "addrlib_setup.h"
 #include "game_world.h"
 
@@ -16,39 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace
 {
-	std::deque<int> box_answers;  // answers for the plug-in's message boxes, in order
-
-	// Without a display a real box fails at once and returns 0; a test may script Yes or No.
-	int next_answer()
-	{
-		if (box_answers.empty())
-			return 0;
-		const int answer = box_answers.front();
-		box_answers.pop_front();
-		return answer;
-	}
-
-	int WINAPI box_w(HWND, LPCWSTR text, LPCWSTR caption, UINT style)
-	{
-		const int answer = next_answer();
-		standin::print_box('W', style, caption, text, answer);
-		return answer;
-	}
-
-	int WINAPI box_a(HWND, LPCSTR text, LPCSTR caption, UINT style)
-	{
-		const int answer = next_answer();
-		standin::print_box('A', style, caption, text, answer);
-		return answer;
-	}
-
 	// A crash ends the game at once with its exception code, instead of waiting in the debugger.
 	LONG WINAPI report_crash(EXCEPTION_POINTERS* info)
 	{
@@ -147,7 +119,7 @@ int main(int argc, char** argv)
 			host.far_block = true;
 		} else if (arg == "--answer") {
 			const auto a = value();
-			box_answers.push_back(a == "yes" ? IDYES : a == "no" ? IDNO : 0);
+			standin::box_answers().push_back(a == "yes" ? IDYES : a == "no" ? IDNO : 0);
 		} else if (arg == "--first-plugin") {
 			const auto name = value();
 			first_plugin.assign(name.begin(), name.end());
@@ -197,8 +169,7 @@ int main(int argc, char** argv)
 		std::printf("game: cannot load the plug-in (error %lu)\n", ::GetLastError());
 		return 3;
 	}
-	standin::patch_import(plugin, "user32.dll", "MessageBoxW", reinterpret_cast<void*>(box_w));
-	standin::patch_import(plugin, "user32.dll", "MessageBoxA", reinterpret_cast<void*>(box_a));
+	standin::answer_boxes(plugin);
 	standin::world_plugin_loaded(plugin);
 
 	const auto* record = reinterpret_cast<const unsigned char*>(::GetProcAddress(plugin, "SFSEPlugin_Version"));

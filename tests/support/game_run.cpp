@@ -132,8 +132,13 @@ namespace e2e
 		return run_program(_root / "standin-game.exe", args, {});
 	}
 
+	GameRun GameFolder::run_in_own_console(const std::string& exe) const
+	{
+		return run_program(bin_folder() / exe, {}, {}, true);
+	}
+
 	GameRun GameFolder::run_program(const std::filesystem::path& exe_path, const std::vector<std::string>& args,
-		const std::filesystem::path& from) const
+		const std::filesystem::path& from, bool own_console) const
 	{
 		std::wstring command = L"\"" + exe_path.wstring() + L"\"";
 		for (const auto& arg : args)
@@ -148,21 +153,32 @@ namespace e2e
 		::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
 		::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
 
+		// An input of its own reads its end at once: closing the writing end is pressing Enter.
+		HANDLE in_read = nullptr, in_write = nullptr;
+		if (own_console && !::CreatePipe(&in_read, &in_write, &inherit, 0))
+			throw std::runtime_error("CreatePipe failed");
+		win::unique_handle in_r(in_read), in_w(in_write);
+		if (in_write)
+			::SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
+
 		STARTUPINFOW startup{};
 		startup.cb = sizeof startup;
 		startup.dwFlags = STARTF_USESTDHANDLES;
-		startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+		startup.hStdInput = own_console ? in_read : ::GetStdHandle(STD_INPUT_HANDLE);
 		startup.hStdOutput = out_write;
 		startup.hStdError = err_write;
 		PROCESS_INFORMATION info{};
 		const auto cwd = (from.empty() ? _root : _root / from).wstring();
+		const DWORD flags = own_console ? CREATE_NEW_CONSOLE : 0;
 		if (!::CreateProcessW(
-				exe_path.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(), &startup, &info))
+				exe_path.c_str(), command.data(), nullptr, nullptr, TRUE, flags, nullptr, cwd.c_str(), &startup, &info))
 			throw std::runtime_error("CreateProcess failed for " + win::to_utf8(exe_path.native()));
 		const win::unique_handle process(info.hProcess), thread(info.hThread);
 		// Only the child holds the writing ends now, so the reads end when it does.
 		out_w.reset();
 		err_w.reset();
+		in_r.reset();
+		in_w.reset();
 
 		GameRun result;
 		std::thread out_reader(drain, out_read, std::ref(result.out));

@@ -43,10 +43,13 @@ namespace e2e
 		// Copies the stand-in game and the Steam library into the folder and runs the game from
 		// there, as a player's game runs from its own folder.
 		GameRun run_installed(const std::vector<std::string>& args) const;
+		// Runs bin\<exe> as a double-click does, with a console of its own, whose input has
+		// already ended.
+		GameRun run_in_own_console(const std::string& exe) const;
 
 	private:
 		GameRun run_program(const std::filesystem::path& exe_path, const std::vector<std::string>& args,
-			const std::filesystem::path& from) const;
+			const std::filesystem::path& from, bool own_console = false) const;
 
 		std::filesystem::path _root;
 	};

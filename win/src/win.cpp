@@ -11,6 +11,8 @@ namespace win
 {
 	namespace detail
 	{
+		unsigned long last_error() noexcept { return ::GetLastError(); }
+		void set_last_error(unsigned long error) noexcept { ::SetLastError(error); }
 		void close_handle(void* handle) noexcept { ::CloseHandle(handle); }
 		void unmap_view(void* view) noexcept { ::UnmapViewOfFile(view); }
 		void free_virtual(void* block) noexcept { ::VirtualFree(block, 0, MEM_RELEASE); }
@@ -193,6 +195,21 @@ namespace win
 	file_reader::pos_type file_reader::seekpos(pos_type position, std::ios_base::openmode which)
 	{
 		return seekoff(off_type(position), std::ios_base::beg, which);
+	}
+
+	std::optional<memory_region> query_memory(std::uint64_t address)
+	{
+		MEMORY_BASIC_INFORMATION mbi{};
+		if (::VirtualQuery(reinterpret_cast<void*>(address), &mbi, sizeof mbi) == 0)
+			return std::nullopt;
+		constexpr DWORD execute = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+		// A guard page faults at the first touch, whatever its protection.
+		const bool executable
+			= mbi.State == MEM_COMMIT && (mbi.Protect & execute) != 0 && (mbi.Protect & PAGE_GUARD) == 0;
+		return memory_region{ .base = reinterpret_cast<std::uint64_t>(mbi.BaseAddress),
+			.size = mbi.RegionSize,
+			.free = mbi.State == MEM_FREE,
+			.executable = executable };
 	}
 
 	unprotect::unprotect(void* code, std::size_t count) noexcept : _code(code), _count(count)

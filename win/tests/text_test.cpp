@@ -1,10 +1,14 @@
 // The conversions between UTF-16 and the code pages: exact texts both ways, and an empty answer
-// (never a '?' or a look-alike letter) for bytes or characters the code page cannot hold.
+// (never a '?' or a look-alike letter) for bytes or characters the code page cannot hold; and
+// the text of a failed call.
 
 #include "win/win.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -80,5 +84,33 @@ namespace
 							   L"b"),
 			"a\xEF\xBF\xBD"
 			"b");
+	}
+
+	// A failure's report gives back what the failed steps held before it reads the code.
+	TEST(WinText, AFailedCallKeepsItsCodeWhileResourcesAreGivenBack)
+	{
+		// Heap memory is neither a view nor a block's base, so giving it back fails with an error
+		// of its own.
+		const auto heap = std::make_unique<int>();
+		void* const not_ours = heap.get();
+		const struct
+		{
+			const char* name;
+			std::function<void()> give_back;
+		} cases[] = {
+			{ .name = "a view, reset",
+				.give_back =
+					[&] {
+						win::unique_view view(not_ours);
+						view.reset();
+					} },
+			{ .name = "a block, destroyed", .give_back = [&] { win::unique_virtual block(not_ours); } },
+		};
+		for (const auto& c : cases) {
+			::SetLastError(0x7B);
+			c.give_back();
+			EXPECT_EQ(win::failed_with_code("CreateFileMappingW"), "CreateFileMappingW failed with code: 0x0000007B")
+				<< c.name;
+		}
 	}
 }

@@ -49,6 +49,33 @@ namespace REL
 	};
 	static_assert(sizeof(SectionHeader) == 40);
 
+	// The PE header fields that the readers of an image, in memory or in a file, take.
+	namespace pe
+	{
+		// In the DOS header: the signed 32-bit offset of the NT headers from the image's start.
+		inline constexpr std::uint64_t nt_headers_offset = 0x3C;
+
+		// From the NT headers.
+		inline constexpr std::uint64_t signature = 0x00;             // u32 "PE\0\0"
+		inline constexpr std::uint64_t section_count = 0x06;         // u16
+		inline constexpr std::uint64_t optional_header_size = 0x14;  // u16
+		inline constexpr std::uint64_t optional_header = 0x18;
+
+		// From the optional header of a 64-bit image.
+		inline constexpr std::uint64_t magic = 0x00;          // u16
+		inline constexpr std::uint64_t image_base = 0x18;     // u64
+		inline constexpr std::uint64_t size_of_image = 0x38;  // u32
+
+		inline constexpr std::uint32_t pe_signature = 0x00004550;
+		inline constexpr std::uint16_t magic_64 = 0x20B;
+
+		// From the NT headers too: the section table follows the optional header, whatever its size.
+		constexpr std::uint64_t section_table(std::uint16_t optional_size) noexcept
+		{
+			return optional_header + optional_size;
+		}
+	}
+
 	using Segments = std::array<Segment, Segment::total>;
 
 	// Fills the segments from the first eight section headers, each taking the first kind

@@ -19,6 +19,20 @@ namespace REL
 	{
 		inline constexpr std::int32_t format = 2;
 
+		// The platform's number goes into the library's file name and the mapping's name.
+		enum class Platform : std::int32_t
+		{
+			unknown = -1,  // before the platform test
+			steam = 0,
+			microsoft_store = 1,
+		};
+
+		constexpr std::int32_t number(Platform platform) noexcept { return static_cast<std::int32_t>(platform); }
+		constexpr std::string_view platform_name(Platform platform) noexcept
+		{
+			return platform == Platform::steam ? "Steam" : "Microsoft Store";
+		}
+
 		struct mapping_t
 		{
 			std::uint64_t id;

@@ -18,17 +18,12 @@
 
 namespace REL
 {
-	namespace
-	{
-		std::string to_utf8(std::wstring_view text) { return win::narrow(text, win::utf8).value_or(""); }
-
-		const char* platform_name(std::int32_t platform) { return platform == 0 ? "Steam" : "Microsoft Store"; }
-	}
-
 	namespace database
 	{
 		void table_t::load(std::wstring_view filename, Version version, std::int32_t platform)
 		{
+			// The reports name the path exactly or not at all, never with a character replaced.
+			const auto exact_path = [&] { return win::narrow(filename, win::utf8).value_or(""); };
 			istream_t in(filename);
 			try {
 				in.exceptions(std::ios::eofbit | std::ios::failbit | std::ios::badbit);
@@ -60,10 +55,10 @@ namespace REL
 					report_fatal("failed to create shared mapping");
 				take(std::move(created));
 				_reused = false;
-				if (!unpack(in, header, to_utf8(filename)))
+				if (!unpack(in, header, exact_path()))
 					sort_by_id(_entries);
 			} catch (const std::system_error&) {
-				auto path = to_utf8(filename);
+				auto path = exact_path();
 				if (path.empty())
 					path = "<unknown filename>";
 				report_fatal(fmt::format(
@@ -72,7 +67,7 @@ namespace REL
 					"platform.\nPlease continue to the mod page for address library to download an appropriate version "
 					"or platform. \nIf one is not available, then it is likely that address library has not yet added "
 					"support for this version of the game or this platform.\nCurrent version: {}\nCurrent platform: {}",
-					path, version.to_string("."), platform_name(platform)));
+					path, version.to_string("."), platform_name(static_cast<Platform>(platform))));
 			}
 		}
 
@@ -89,7 +84,7 @@ namespace REL
 		struct Database
 		{
 			database::table_t _table;
-			std::int32_t _platform = -1;
+			database::Platform _platform = database::Platform::unknown;
 			// Read without the lock by every lookup, so atomic; see id2offset.
 			std::atomic<bool> _loaded{ false };
 			std::mutex _lock;
@@ -103,7 +98,7 @@ namespace REL
 		}
 	}
 
-	std::int32_t IDDatabase::platform() { return get()._platform; }
+	std::int32_t IDDatabase::platform() { return database::number(get()._platform); }
 
 	std::uint64_t IDDatabase::id2offset(std::uint64_t id)
 	{
@@ -128,20 +123,22 @@ namespace REL
 		auto path = std::filesystem::current_path(error).wstring();
 		if (!path.ends_with(L'\\'))
 			path += L'\\';
-		db._platform = detail::steam_client_loaded() ? 0 : 1;
-		const auto name = "Data\\SFSE\\Plugins\\" + database::addresslib_name(Module::get().version(), db._platform);
+		db._platform = detail::steam_client_loaded() ? database::Platform::steam : database::Platform::microsoft_store;
+		const auto name = "Data\\SFSE\\Plugins\\"
+			+ database::addresslib_name(Module::get().version(), database::number(db._platform));
 		path.append(name.begin(), name.end());
 
 		// The box reads its text as UTF-8: in the code page, a folder name outside it would be lost.
 		if (!win::exists(path))
-			report_fatal(fmt::format("Failed to find address library file: \n{}", to_utf8(path)));
+			report_fatal(
+				fmt::format("Failed to find address library file: \n{}", win::narrow(path, win::utf8).value_or("")));
 		return path;
 	}
 
 	bool IDDatabase::load_file(std::wstring_view filename, Version version)
 	{
 		auto& db = get();
-		db._table.load(filename, version, db._platform);
+		db._table.load(filename, version, database::number(db._platform));
 		return true;
 	}
 

@@ -54,9 +54,8 @@ namespace REL
 		const std::byte* nt_headers(std::uint64_t base)
 		{
 			const auto* image = reinterpret_cast<const std::byte*>(base);
-			// e_lfanew is signed in the DOS header.
 			std::int32_t nt_offset = 0;
-			read(image + 0x3C, nt_offset);
+			read(image + pe::nt_headers_offset, nt_offset);
 			return image + nt_offset;
 		}
 	}
@@ -66,19 +65,19 @@ namespace REL
 		const auto* nt = nt_headers(base);
 		std::uint16_t section_count = 0;
 		std::uint16_t optional_size = 0;
-		read(nt + 6, section_count);
-		read(nt + 0x14, optional_size);
+		read(nt + pe::section_count, section_count);
+		read(nt + pe::optional_header_size, optional_size);
 		// The headers need not be aligned in a crafted image: copy out the first eight.
 		SectionHeader headers[Segment::total];
 		const auto count = std::min<std::size_t>(section_count, Segment::total);
-		std::memcpy(headers, nt + 0x18 + optional_size, count * sizeof(SectionHeader));
+		std::memcpy(headers, nt + pe::section_table(optional_size), count * sizeof(SectionHeader));
 		return segments_from_headers(base, headers, count);
 	}
 
 	std::uint64_t image_size_of(std::uint64_t base)
 	{
 		std::uint32_t size = 0;
-		read(nt_headers(base) + 0x18 + 0x38, size);
+		read(nt_headers(base) + pe::optional_header + pe::size_of_image, size);
 		return size;
 	}
 }

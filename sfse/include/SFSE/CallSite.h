@@ -34,15 +34,6 @@ namespace SFSE::detail
 		Span code;
 	};
 
-	// The stretch of memory around an address in which the system's answer is the same.
-	struct MemoryRegion
-	{
-		std::uint64_t base = 0;
-		std::uint64_t size = 0;
-		bool executable = false;  // committed, with an execute protection and no guard
-	};
-	// The region that holds an address, or nothing when the system cannot tell.
-	using QueryMemory = std::function<std::optional<MemoryRegion>(std::uint64_t address)>;
 	using SiteBytes = std::array<std::uint8_t, site_size>;
 	// The bytes at a site; asked for only once the query has found them in executable memory.
 	using ReadSite = std::function<SiteBytes(std::uint64_t site)>;
@@ -64,5 +55,5 @@ namespace SFSE::detail
 		std::uint64_t site, const GameCode& game, const QueryMemory& query, const ReadSite& read);
 
 	// The system's answer for the running process (Windows build only).
-	std::optional<MemoryRegion> query_memory(std::uint64_t address);
+	using win::query_memory;
 }

@@ -32,6 +32,8 @@ namespace SFSE
 
 		static constexpr std::uint32_t kId = 1;
 		static constexpr std::uint32_t kKnownVersion = 1;
+		// The host's message once it has loaded every plug-in; the plug-in installs its hooks on it.
+		static constexpr std::uint32_t kPostLoad = 0;
 
 		// Registers through the messaging interface kept by SFSE::Init, with the stored
 		// plug-in handle; logs a refusal.

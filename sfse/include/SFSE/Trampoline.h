@@ -85,21 +85,16 @@ namespace SFSE
 		};
 		SearchBounds search_bounds(std::uint64_t address, std::uint64_t granularity);
 
-		struct Region
-		{
-			std::uint64_t base;
-			std::uint64_t size;
-			bool free;
-		};
-		// `query` describes the region holding an address (false when it cannot); `reserve`
-		// tries to reserve bytes at an address and gives the block or null.
-		using QueryRegion = std::function<bool(std::uint64_t address, Region& region)>;
+		// The region that holds an address, or nothing when the system cannot tell:
+		// win::query_memory in the process, made-up address spaces in the tests.
+		using QueryMemory = std::function<std::optional<win::memory_region>(std::uint64_t address)>;
+		// Tries to reserve bytes at an address and gives the block or null.
 		using ReserveAt = std::function<void*(std::uint64_t address, std::uint64_t size)>;
 
 		// Walks the regions upwards from the window's lower bound and reserves at the first
 		// granularity-aligned start with room for `size` bytes.
 		void* find_free_block(std::uint64_t size, std::uint64_t address, std::uint64_t granularity,
-			const QueryRegion& query, const ReserveAt& reserve);
+			const QueryMemory& query, const ReserveAt& reserve);
 
 		// Writes the bytes over code with its protection lifted for the write. When the
 		// protection cannot be lifted, the code stays as it was and the error is logged.

@@ -1,10 +1,9 @@
 // The trampoline: its block near the game, the stubs in it, the branches through them, and the
-// lifting of a code page's protection for a patch, and the memory query of the call-site test.
+// lifting of a code page's protection for a patch.
 
 #include "SFSE/Trampoline.h"
 
 #include "DKUtil/Logger.h"
-#include "SFSE/CallSite.h"
 #include "REL/Module.h"
 #include "diag/report.h"
 
@@ -100,14 +99,11 @@ namespace SFSE
 		SYSTEM_INFO info{};
 		::GetSystemInfo(&info);
 
-		const auto query = [](std::uint64_t at, detail::Region& region) {
-			MEMORY_BASIC_INFORMATION mbi{};
-			if (::VirtualQuery(reinterpret_cast<void*>(at), &mbi, sizeof mbi) == 0) {
+		const auto query = [](std::uint64_t at) {
+			const auto region = win::query_memory(at);
+			if (!region)
 				logs::error("{}", win::failed_with_code("VirtualQuery"));
-				return false;
-			}
-			region = { reinterpret_cast<std::uint64_t>(mbi.BaseAddress), mbi.RegionSize, mbi.State == MEM_FREE };
-			return true;
+			return region;
 		};
 		const auto reserve = [](std::uint64_t at, std::uint64_t bytes) {
 			void* mem
@@ -135,19 +131,6 @@ namespace SFSE
 			// The patch is in; code left writable is only a weaker page, worth a line in the log.
 			if (!writable.restore())
 				logs::warn("the code at 0x{:X} stays writable: {}", address, win::failed_with_code("VirtualProtect"));
-		}
-
-		std::optional<MemoryRegion> query_memory(std::uint64_t address)
-		{
-			MEMORY_BASIC_INFORMATION mbi{};
-			if (::VirtualQuery(reinterpret_cast<void*>(address), &mbi, sizeof mbi) == 0)
-				return std::nullopt;
-			constexpr DWORD execute
-				= PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
-			// A guard page faults at the first touch, whatever its protection.
-			const bool executable
-				= mbi.State == MEM_COMMIT && (mbi.Protect & execute) != 0 && (mbi.Protect & PAGE_GUARD) == 0;
-			return MemoryRegion{ reinterpret_cast<std::uint64_t>(mbi.BaseAddress), mbi.RegionSize, executable };
 		}
 	}
 

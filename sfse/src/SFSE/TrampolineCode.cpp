@@ -53,23 +53,23 @@ namespace SFSE::detail
 	}
 
 	void* find_free_block(std::uint64_t size, std::uint64_t address, std::uint64_t granularity,
-		const QueryRegion& query, const ReserveAt& reserve)
+		const QueryMemory& query, const ReserveAt& reserve)
 	{
 		auto [min, max] = search_bounds(address, granularity);
 		do {
-			Region region{};
-			if (!query(min, region))
+			const auto region = query(min);
+			if (!region)
 				return nullptr;
-			if (region.free) {
+			if (region->free) {
 				// The aligned start counted from the region's base, so that no sum can wrap.
-				const std::uint64_t misalignment = region.base % granularity;
+				const std::uint64_t misalignment = region->base % granularity;
 				const std::uint64_t gap = misalignment ? granularity - misalignment : 0;
-				if (gap < region.size && region.size - gap >= size) {
-					if (void* block = reserve(region.base + gap, size))
+				if (gap < region->size && region->size - gap >= size) {
+					if (void* block = reserve(region->base + gap, size))
 						return block;
 				}
 			}
-			const std::uint64_t next = region.base + region.size;
+			const std::uint64_t next = region->base + region->size;
 			// A region that does not move the walk forward (empty, or ending at the top of the
 			// address space) would make it loop for ever.
 			if (next <= min)

@@ -1,8 +1,8 @@
 #pragma once
 // The plug-in's one way to do each basic Windows thing: owning types for handles, views and
-// blocks, text conversion between UTF-16 and the code pages, reading a file, lifting a code
-// page's protection, and the text of a failed call. Free of system headers, so platform-free
-// headers may name the owning types.
+// blocks, text conversion between UTF-16 and the code pages, reading a file, asking about
+// memory, lifting a code page's protection, and the text of a failed call. Free of system
+// headers, so platform-free headers may name the owning types and the memory region.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +14,12 @@
 
 namespace win
 {
+	namespace detail
+	{
+		unsigned long last_error() noexcept;
+		void set_last_error(unsigned long error) noexcept;
+	}
+
 	// Owns one value of a resource kind; Traits says which value means "none" and how to give
 	// the resource back.
 	template <class Traits> class unique_resource
@@ -36,10 +42,15 @@ namespace win
 		explicit operator bool() const noexcept { return _value != Traits::none(); }
 
 		[[nodiscard]] value_type release() noexcept { return std::exchange(_value, Traits::none()); }
+		// Keeps the thread's last error: a failure's report reads it after the steps before it
+		// have given back what they held.
 		void reset(value_type value = Traits::none()) noexcept
 		{
-			if (*this)
+			if (*this) {
+				const auto error = detail::last_error();
 				Traits::close(_value);
+				detail::set_last_error(error);
+			}
 			_value = value;
 		}
 
@@ -116,6 +127,9 @@ namespace win
 	{
 	public:
 		explicit file_reader(std::wstring_view path);
+		// The stream's pointers lead into the reader's own buffer.
+		file_reader(const file_reader&) = delete;
+		file_reader& operator=(const file_reader&) = delete;
 
 		[[nodiscard]] bool is_open() const noexcept { return static_cast<bool>(_file); }
 
@@ -133,6 +147,19 @@ namespace win
 		std::int64_t _file_position = 0;  // where the handle reads next
 		char_type _buffer[512];
 	};
+
+	// The stretch of memory around an address in which the system's answer is the same.
+	struct memory_region
+	{
+		std::uint64_t base = 0;
+		std::uint64_t size = 0;
+		bool free = false;        // neither reserved nor committed
+		bool executable = false;  // committed, with an execute protection and no guard
+	};
+
+	// The region of this process that holds an address, or nothing when the system cannot tell
+	// (the thread's last error then says why).
+	std::optional<memory_region> query_memory(std::uint64_t address);
 
 	// Makes code writable and executable for a patch; the old protection comes back on
 	// restore() or at the latest in the destructor. False when it could not be lifted.
