@@ -89,17 +89,22 @@ namespace
 		game.write(std::filesystem::path("Data/SFSE/Plugins") / standin::addrlib::file_name(parts, false), library);
 	}
 
-	// The check as installed, from the game folder; from the build's folder once a case has taken
-	// the installed one away. The console writes CR LF line ends; the lines are what the tests
-	// compare.
-	e2e::GameRun run_check(const e2e::GameFolder& game, const std::filesystem::path& from = {})
+	// The check at its path, started in the folder or its subfolder from. The console writes CR
+	// LF line ends; the lines are what the tests compare.
+	e2e::GameRun run_check_at(
+		const e2e::GameFolder& folder, const std::filesystem::path& check, const std::filesystem::path& from = {})
 	{
-		auto check = game.plugins() / "orvelline-check.exe";
-		if (!std::filesystem::exists(check))
-			check = e2e::bin_folder() / "orvelline-check.exe";
-		auto run = game.run({}, check.string(), from);
+		auto run = folder.run({}, check.string(), from);
 		std::erase(run.out, '\r');
 		return run;
+	}
+
+	// The check as installed, from the game folder; from the build's folder once a case has taken
+	// the installed one away.
+	e2e::GameRun run_check(const e2e::GameFolder& game)
+	{
+		const auto check = game.plugins() / "orvelline-check.exe";
+		return run_check_at(game, std::filesystem::exists(check) ? check : e2e::bin_folder() / "orvelline-check.exe");
 	}
 
 	using Change = std::function<void(const e2e::GameFolder&)>;
@@ -478,8 +483,7 @@ TEST(InstallationCheck, OutsideAGameFolderSaysWhereItLookedAndHowToRunIt)
 		fs::create_directories(folder.root() / c.run_from);
 		fs::copy_file(e2e::bin_folder() / "orvelline-check.exe", check_in / "orvelline-check.exe");
 
-		auto run = folder.run({}, (check_in / "orvelline-check.exe").string(), c.run_from);
-		std::erase(run.out, '\r');
+		const auto run = run_check_at(folder, check_in / "orvelline-check.exe", c.run_from);
 		EXPECT_EQ(run.exit_code, 1u);
 		EXPECT_EQ(run.out,
 			"[FAIL] Game: no Starfield.exe where the check looked:\n       " + (folder.root() / c.run_from).string()
@@ -556,7 +560,8 @@ namespace
 	void run_unix(const std::string& command)
 	{
 		std::wstring line(command.begin(), command.end());
-		STARTUPINFOW startup{ .cb = sizeof(STARTUPINFOW) };
+		STARTUPINFOW startup{};
+		startup.cb = sizeof startup;
 		PROCESS_INFORMATION info{};
 		ASSERT_TRUE(
 			::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
@@ -694,8 +699,7 @@ TEST(InstallationCheck, AnArchiveUnpackedTooDeepIsMovedUpIntoPlace)
 		for (const auto* file : { "Orvelline.dll", "orvelline-check.exe" })
 			fs::rename(game.plugins() / file, deep / file);
 		// Double-clicked where it lies.
-		auto run = game.run({}, (deep / "orvelline-check.exe").string(), fs::path(c.data) / "SFSE" / "Plugins");
-		std::erase(run.out, '\r');
+		const auto run = run_check_at(game, deep / "orvelline-check.exe", fs::path(c.data) / "SFSE" / "Plugins");
 		EXPECT_EQ(run.exit_code, 1u) << run.out;
 		EXPECT_NE(run.out.find(fmt::format(
 					  "[FAIL] Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll is missing: the archive was unpacked {} too "
@@ -738,8 +742,7 @@ TEST(InstallationCheck, FixesNameTheSettingsCopyThatThePlayerEdits)
 		fs::create_directories(game.root() / "mo2" / "overwrite" / "SFSE" / "Plugins");
 		fs::rename(game.plugins() / "orvelline-check.exe", game.root() / c.check_in / "orvelline-check.exe");
 		game.write("mo2/overwrite/SFSE/Plugins/Orvelline.ini", "[General]\r\nbNoFastTravelOutsideShip = on\r\n");
-		auto run = game.run({}, (game.root() / c.check_in / "orvelline-check.exe").string());
-		std::erase(run.out, '\r');
+		const auto run = run_check_at(game, game.root() / c.check_in / "orvelline-check.exe");
 		auto copy = c.copy;
 		if (const auto at = copy.find("{root}"); at != std::string::npos)
 			copy.replace(at, 6, game.root().string());
