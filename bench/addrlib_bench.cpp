@@ -1,14 +1,17 @@
 // Address-library load and lookup costs, in one run:
 //   - the first load (open, header, decoding into a fresh mapping, sorting when out of order)
-//     against its floor, the file read whole plus 16 bytes a record written into a fresh
-//     paging-file mapping, both measured here, for an ascending and a shuffled file of
-//     1,000,000 records and an ascending one of 1,900,000;
+//     against the floor any loader has, measured here in the same rounds: the file streamed
+//     through one reused 256 KB block, then a fresh named paging-file mapping filled with 16
+//     bytes a record. Three files of 1,000,000 records: the real files' mix (about 80% scaled
+//     offsets, in runs), every encoding mixed at random, and an ascending one of few scaled;
+//   - the decoder alone, per record, from a file in the system's cache into a table already
+//     in memory;
 //   - a second plug-in's load, when the mapping is made already;
 //   - the real DLL in the stand-in game after a first plug-in made the mapping: its load, and
 //     what the installation at the host's message adds to it;
 //   - one lookup over random present IDs, and one ID looked up again and again.
 // Prints its figures; it asserts nothing.
-// Run: build/mingw/wine-run build/mingw/bin/addrlib_bench.exe
+// Run: build/release/wine-run build/release/bin/addrlib_bench.exe (the shipped DLL's flags)
 
 #include "REL/table.h"
 #include "game_run.h"
@@ -21,10 +24,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace al = standin::addrlib;
@@ -33,7 +35,8 @@ using clock_type = std::chrono::steady_clock;
 namespace
 {
 	constexpr REL::Version version{ 1, 10, 32, 0 };
-	constexpr int rounds = 5;
+	constexpr int rounds = 7;
+	constexpr std::size_t records = 1000000;
 
 	double ms_since(clock_type::time_point start)
 	{
@@ -46,13 +49,82 @@ namespace
 		return values[values.size() / 2];
 	}
 
-	std::filesystem::path write(const std::filesystem::path& path, const std::vector<al::Entry>& entries, bool shuffled)
+	std::string header_for(std::size_t count)
 	{
-		al::Library library;
-		library.entries = entries;
-		library.shuffled = shuffled;
-		al::write_file(path, al::library_bytes(library));
-		return path;
+		al::Header header;
+		header.address_count = static_cast<std::uint32_t>(count);
+		return al::header_bytes(header);
+	}
+
+	// As the game's files run: IDs up by small gaps; offsets in runs of functions aligned to the
+	// pointer size, whose scaled steps are shorter, between runs of unaligned steps and jumps.
+	std::string real_mix()
+	{
+		std::mt19937_64 random(11);
+		const auto roll = [&](std::uint64_t n) { return random() % n; };
+		std::vector<al::Entry> entries;
+		entries.reserve(records);
+		std::uint64_t id = 0;
+		std::uint64_t offset = 0x1000;
+		while (entries.size() < records) {
+			const auto kind = roll(100);
+			const auto run = kind < 3 ? 1 : 1 + roll(40);
+			for (std::uint64_t i = 0; i < run && entries.size() < records; ++i) {
+				id += roll(4) == 0 ? 2 + roll(200) : 1;
+				if (kind < 3)
+					offset = 0x100000 + roll(0x7FFFFFF) * 8;
+				else if (kind < 80)
+					offset = (offset + 7) / 8 * 8 + 8 * (roll(8) == 0 ? 1 : 32 + roll(224));
+				else
+					offset += 1 + roll(kind < 95 ? 250 : 60000);
+				entries.push_back({ id, offset });
+			}
+		}
+		return header_for(records) + al::encode_records(entries);
+	}
+
+	// Every offset encoding, scaled or not, and every ID encoding that can go up, chosen at
+	// random for each record: the IDs still ascend, as in any file the game ships.
+	std::string random_mix()
+	{
+		std::mt19937_64 random(12);
+		std::string bytes = header_for(records);
+		std::uint64_t id = 0;
+		for (std::size_t i = 0; i < records; ++i) {
+			const auto step = random() % 4 == 0 ? 1 : 1 + random() % 255;
+			const auto next = id + step;
+			unsigned fitting[6];
+			unsigned count = 0;
+			fitting[count++] = 0;
+			if (step == 1)
+				fitting[count++] = 1;
+			fitting[count++] = 2;
+			fitting[count++] = 4;
+			if (next <= 0xFFFF)
+				fitting[count++] = 6;
+			if (next <= 0xFFFFFFFF)
+				fitting[count++] = 7;
+			const auto id_code = fitting[random() % count];
+			const auto id_operand = id_code == 0 || id_code >= 6 ? next : step;
+			const auto type = static_cast<std::uint8_t>(id_code | (random() % 8) << 4 | (random() % 2) << 7);
+			bytes += al::record_bytes(type, id_operand, random());
+			id = next;
+		}
+		return bytes;
+	}
+
+	// The share of records with a scaled offset, by walking the type bytes.
+	double scaled_share(const std::string& bytes)
+	{
+		constexpr unsigned widths[8] = { 8, 0, 1, 1, 2, 2, 2, 4 };
+		std::size_t at = header_for(0).size();
+		std::size_t scaled = 0;
+		for (std::size_t i = 0; i < records; ++i) {
+			const auto type = static_cast<unsigned char>(bytes[at]);
+			scaled += type >> 7;
+			at += 1 + widths[type & 7] + widths[(type >> 4) & 7];
+		}
+		return 100.0 * static_cast<double>(scaled) / records;
 	}
 
 	// Each load names a platform of its own, so that it makes a fresh mapping; the table goes
@@ -68,36 +140,68 @@ namespace
 		return elapsed;
 	}
 
-	double floor_ms(const std::filesystem::path& path, std::size_t records)
+	// What any loader must do with the file: read it once, and write its table into fresh
+	// shared memory.
+	double floor_ms(const std::filesystem::path& path, int round)
 	{
 		const auto start = clock_type::now();
-		std::ifstream in(path, std::ios::binary);
-		std::vector<char> bytes(std::filesystem::file_size(path));
-		in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+		{
+			const win::unique_file file(::CreateFileW(
+				path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+			std::vector<char> block(256 * 1024);
+			DWORD got = 0;
+			while (::ReadFile(file.get(), block.data(), static_cast<DWORD>(block.size()), &got, nullptr) && got > 0) { }
+		}
 		const auto size = records * sizeof(REL::database::mapping_t);
-		HANDLE mapping
-			= ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size), nullptr);
-		void* view = ::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, size);
-		std::memset(view, 0x5A, size);
-		const auto elapsed = ms_since(start);
-		::UnmapViewOfFile(view);
-		::CloseHandle(mapping);
-		return elapsed;
+		const auto name = L"orvelline-bench-floor-" + std::to_wstring(round);
+		const win::unique_handle mapping(::CreateFileMappingW(
+			INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size), name.c_str()));
+		const win::unique_view view(::MapViewOfFile(mapping.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, size));
+		// Entry by entry, as a loader writes them.
+		auto* table = static_cast<REL::database::mapping_t*>(view.get());
+		for (std::size_t i = 0; i < records; ++i)
+			table[i] = { i, i };
+		return ms_since(start);
 	}
 
-	// The ratio of the load to its floor.
-	double first_loads(
-		const char* label, const std::filesystem::path& path, std::size_t records, std::int32_t& platform)
+	// The decoder's own time, without the page faults of a fresh table.
+	double decode_ns_per_record(const std::filesystem::path& path)
+	{
+		std::vector<REL::database::mapping_t> table(records);
+		std::vector<double> times;
+		for (int round = 0; round < rounds; ++round) {
+			REL::database::istream_t in(path.wstring());
+			in.exceptions(std::ios::eofbit | std::ios::failbit | std::ios::badbit);
+			REL::database::header_t header;
+			header.read(in);
+			const auto start = clock_type::now();
+			REL::database::unpack_records(in, header, table, "bench.bin");
+			times.push_back(ms_since(start));
+		}
+		return median(times) * 1e6 / records;
+	}
+
+	struct File
+	{
+		const char* label;
+		std::filesystem::path path;
+		bool has_goal;
+	};
+
+	void first_loads(const File& file, std::int32_t& platform, int& floor_round)
 	{
 		std::vector<double> loads, floors;
 		for (int round = 0; round < rounds; ++round) {
-			loads.push_back(first_load(path, platform++));
-			floors.push_back(floor_ms(path, records));
+			loads.push_back(first_load(file.path, platform++));
+			floors.push_back(floor_ms(file.path, floor_round++));
 		}
 		const double load = median(loads);
 		const double floor = median(floors);
-		std::printf("first load, %-22s %8.2f ms, floor %8.2f ms, ratio %.2f\n", label, load, floor, load / floor);
-		return load / floor;
+		std::printf("first load, %-12s %8.2f ms, floor %8.2f ms, ratio %.2f; decoder %.2f ns a record\n", file.label,
+			load, floor, load / floor, decode_ns_per_record(file.path));
+		if (file.has_goal)
+			bench::goal(
+				(std::string("the first load of the ") + file.label).c_str(), load / floor, 1.2, "times its floor");
 	}
 
 	double median_lookup_ns(const REL::database::table_t& table, const std::vector<al::Entry>& entries)
@@ -141,26 +245,33 @@ int main()
 	std::setvbuf(stdout, nullptr, _IONBF, 0);  // each figure as soon as it is measured
 	const auto folder = std::filesystem::temp_directory_path() / "orvelline-addrlib-bench";
 	std::filesystem::create_directories(folder);
-	const auto entries = al::filler_entries(1000000);
-	const auto ascending = write(folder / "ascending.bin", entries, false);
-	const auto shuffled = write(folder / "shuffled.bin", entries, true);
-	const auto large_entries = al::filler_entries(1900000, 2);
-	const auto large = write(folder / "large.bin", large_entries, false);
-	std::printf("libraries: 1,000,000 records in %ju bytes ascending and %ju bytes shuffled; 1,900,000 records "
-				"in %ju bytes\n",
-		static_cast<std::uintmax_t>(std::filesystem::file_size(ascending)),
-		static_cast<std::uintmax_t>(std::filesystem::file_size(shuffled)),
-		static_cast<std::uintmax_t>(std::filesystem::file_size(large)));
+	const auto entries = al::filler_entries(records);
+	al::Library ascending_library;
+	ascending_library.entries = entries;
+	const File files[] = {
+		{ "real mix:", folder / "real-mix.bin", true },
+		{ "random mix:", folder / "random-mix.bin", true },
+		{ "ascending:", folder / "ascending.bin", false },
+	};
+	const std::string contents[] = { real_mix(), random_mix(), al::library_bytes(ascending_library) };
+	for (std::size_t i = 0; i < std::size(files); ++i) {
+		al::write_file(files[i].path, contents[i]);
+		std::printf("%-12s 1,000,000 records in %zu bytes, %.1f%% scaled\n", files[i].label, contents[i].size(),
+			scaled_share(contents[i]));
+	}
 	std::printf("medians of %d rounds\n", rounds);
 
 	std::int32_t platform = 100;
-	const double ascending_ratio = first_loads("1,000,000 ascending:", ascending, entries.size(), platform);
-	first_loads("1,000,000 shuffled:", shuffled, entries.size(), platform);
-	first_loads("1,900,000 ascending:", large, large_entries.size(), platform);
-	bench::goal("the ascending 1,000,000's first load", ascending_ratio, 1.2, "times its floor");
+	int floor_round = 0;
+	// A round that counts for nothing: the first mapping and the first reads of a process cost more.
+	first_load(files[0].path, platform++);
+	floor_ms(files[0].path, floor_round++);
+	for (const auto& file : files)
+		first_loads(file, platform, floor_round);
 
 	// Not platform 0 or 1: mapping names are shared by every process of the session, and the
 	// stand-in game below makes the real ones.
+	const auto& ascending = files[2].path;
 	REL::database::table_t first;
 	first.load(ascending.wstring(), version, 99);
 	std::vector<double> seconds;

@@ -18,9 +18,7 @@ if(WIN32)
   target_compile_definitions(orv_deps INTERFACE SPDLOG_WCHAR_FILENAMES)
 endif()
 
-if(WIN32)
-  # GoogleTest from Debian's sources, built with the same compiler.
-  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-endif()
+# GoogleTest's options; it is added, from Debian's sources, once the compile options are set.
+set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)

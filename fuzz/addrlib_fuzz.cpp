@@ -17,10 +17,6 @@
 
 namespace
 {
-	// The plug-in maps the whole table from the paging file; here it comes from the fuzzer's own
-	// memory, so a count of four billion must not become a 64 GiB vector.
-	constexpr std::uint32_t max_records = 1u << 16;
-
 	struct Outcome
 	{
 		std::string answer;
@@ -36,7 +32,11 @@ namespace
 		try {
 			REL::database::header_t header;
 			header.read(in);
-			out.table.assign(std::min(header.address_count, max_records), { 0xA5A5A5A5A5A5A5A5, 0 });
+			// Every record takes a byte at the least, so the decoding runs out of input before it
+			// gets past this many entries: a bigger table would only be filled with the pattern
+			// and compared, for every input, whatever its count says.
+			const auto left = bytes.size() - static_cast<std::size_t>(in.tellg());
+			out.table.assign(std::min<std::uint64_t>(header.address_count, left + 1), { 0xA5A5A5A5A5A5A5A5, 0 });
 			out.answer = decode(in, header, out.table) ? "ascending" : "unordered";
 		} catch (const diag::FatalReport& report) {
 			out.answer = report.message;

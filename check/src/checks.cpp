@@ -240,10 +240,11 @@ namespace check
 			report.ok("Address library", fmt::format("{}, {} addresses", utf8(relative), header.address_count));
 
 			std::vector<REL::database::mapping_t> table(header.address_count);
-			if (!without_fatal(report, "Address library", "download the address library again",
-					[&] { REL::database::unpack_records(in, header, table, utf8(path)); }))
+			if (!without_fatal(report, "Address library", "download the address library again", [&] {
+					if (!REL::database::unpack_records(in, header, table, utf8(path)))
+						REL::database::sort_by_id(table, utf8(path));
+				}))
 				return false;
-			REL::database::sort_by_id(table);
 			for (const auto id : plugin::game_ids) {
 				if (!without_fatal(report, "Address library",
 						"update the address library; if it is current, this game version is not supported yet",

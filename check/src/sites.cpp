@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace check
@@ -54,6 +56,19 @@ namespace check
 
 			[[nodiscard]] std::uint64_t base() const noexcept { return image_base; }
 
+			// Whether the sections place any of the `count` bytes from `address` beyond the file's
+			// end, as in a download cut short: those bytes are not the game's code, nor zeros.
+			bool cut_before(std::uint64_t address, std::uint64_t count)
+			{
+				in.clear();
+				in.seekg(0, std::ios::end);
+				const auto size = static_cast<std::uint64_t>(static_cast<std::streamoff>(in.tellg()));
+				for (std::uint64_t i = 0; i < count; ++i)
+					if (const auto at = raw_position(address + i - image_base); at && *at >= size)
+						return true;
+				return false;
+			}
+
 			// The loader's view of the file: the code section is executable, nothing else is.
 			SFSE::detail::SiteVerdict test(std::uint64_t site)
 			{
@@ -81,20 +96,29 @@ namespace check
 				return static_cast<bool>(in.read(reinterpret_cast<char*>(&value), sizeof value));
 			}
 
-			// A byte beyond a section's raw data is zero in memory, as the loader fills it.
-			std::uint8_t byte_at(std::uint64_t rva)
+			// Where the file holds the byte mapped at `rva`: none beyond a section's raw data, which
+			// the loader fills with zeros, nor outside every section.
+			std::optional<std::uint64_t> raw_position(std::uint64_t rva) const
 			{
 				for (const auto& section : sections) {
 					const std::uint64_t into = rva - section.virtual_address;
 					if (rva < section.virtual_address
 						|| into >= std::max(section.virtual_size, section.size_of_raw_data))
 						continue;
-					std::uint8_t value = 0;
-					if (into < section.size_of_raw_data && !read(section.pointer_to_raw_data + into, value))
-						return 0;
-					return value;
+					if (into < section.size_of_raw_data)
+						return section.pointer_to_raw_data + into;
+					return std::nullopt;
 				}
-				return 0;
+				return std::nullopt;
+			}
+
+			// Asked only for bytes that cut_before found in the file.
+			std::uint8_t byte_at(std::uint64_t rva)
+			{
+				std::uint8_t value = 0;
+				if (const auto at = raw_position(rva))
+					read(*at, value);
+				return value;
 			}
 
 			std::ifstream in;
@@ -117,8 +141,20 @@ namespace check
 			const auto& site = plugin::call_sites[n];
 			const auto what = fmt::format("Call site {} (ID {} + 0x{:X})", n + 1, site.function_id, site.offset);
 			const std::uint64_t address = file.base() + offset_of(site.function_id) + site.offset;
+			const auto incomplete = [&](std::string_view where) {
+				report.note(what,
+					fmt::format("{} lies beyond the end of Starfield.exe: the file is incomplete, so the call sites "
+								"cannot be checked on disk; the plug-in tests them itself when the game starts",
+						where));
+			};
+			if (file.cut_before(address, SFSE::detail::site_size)) {
+				incomplete(fmt::format("the site at 0x{:X}", address));
+				continue;
+			}
 			const auto verdict = file.test(address);
-			if (verdict.callee)
+			if (verdict.callee && file.cut_before(*verdict.callee, 1))
+				incomplete(fmt::format("the target of its call, 0x{:X},", *verdict.callee));
+			else if (verdict.callee)
 				report.ok(what, "a call into the game's code");
 			else
 				report.fail(what,

@@ -284,6 +284,34 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 	}
 }
 
+TEST(InstallationCheck, ALibraryThatHoldsAnIdTwiceFails)
+{
+	namespace al = standin::addrlib;
+	for (const bool shuffled : { false, true }) {
+		SCOPED_TRACE(shuffled ? "out of order" : "in order");
+		const auto game = installed("check_twice");
+		al::Library library;
+		library.entries = al::filler_entries(100);
+		for (const auto id : plugin::game_ids) {
+			library.entries.push_back({ id, 0x1000 });
+			library.entries.push_back({ id, 0x2000 });
+		}
+		std::sort(library.entries.begin(), library.entries.end(), [](auto& a, auto& b) { return a.id < b.id; });
+		library.shuffled = shuffled;
+		al::write_file(game.root() / addrlib, al::library_bytes(library));
+		const auto run = run_check(game);
+		EXPECT_EQ(run.exit_code, 1u) << run.out;
+		EXPECT_TRUE(std::regex_search(run.out,
+			std::regex(
+				R"(\[FAIL\] Address library: Address library file is damaged: it holds the id 153381 more than )"
+				R"(once: \n       [^\n]*\\Data\\SFSE\\Plugins\\versionlib-1-10-32-0\.bin\n       Please install )"
+				R"(the address library again\.\n       Fix: download the address library again\n\[INFO\] Call )"
+				R"(sites: not checked: the plug-in finds them through the address library, which the lines above )"
+				R"(find unusable\n\[OK\]   Settings)")))
+			<< run.out;
+	}
+}
+
 // The call sites and the library's format: what the check tells of a game version whose code
 // differs from the one Orvelline is built for.
 
@@ -455,6 +483,77 @@ TEST(InstallationCheck, WhatItCannotCheckHasALineAndTheLastLineNamesIt)
 		EXPECT_EQ(run.exit_code, c.exit_code) << run.out;
 		EXPECT_NE(run.out.find(c.lines), std::string::npos) << run.out;
 		EXPECT_TRUE(run.out.ends_with(c.last)) << run.out;
+	}
+}
+
+namespace
+{
+	// A section of Starfield.exe as its header gives it.
+	struct Section
+	{
+		std::size_t header;  // where its header lies in the file
+		std::uint32_t virtual_address, raw_position;
+	};
+
+	std::uint32_t u32_at(const std::string& bytes, std::size_t at)
+	{
+		std::uint32_t value = 0;
+		std::memcpy(&value, bytes.data() + at, sizeof value);
+		return value;
+	}
+
+	Section section_of(const std::string& exe, std::string_view name)
+	{
+		const auto nt = u32_at(exe, 0x3C);
+		const auto table = nt + 0x18 + (u32_at(exe, nt + 0x14) & 0xFFFF);
+		for (std::size_t i = 0; i < (u32_at(exe, nt + 4) >> 16); ++i) {
+			const auto at = table + i * 40;
+			if (exe.compare(at, name.size() + 1, std::string(name) + '\0') == 0)
+				return { at, u32_at(exe, at + 12), u32_at(exe, at + 20) };
+		}
+		ADD_FAILURE() << "no section " << name;
+		return {};
+	}
+}
+
+// As a download cut short leaves it, when the headers and the version resource are whole: the
+// sections place the code, or part of a site, beyond the file's end.
+TEST(InstallationCheck, AGameExecutableCutShortIsNoFaultOfTheCode)
+{
+	const auto game = installed("check_cut");
+	const auto exe = game.read("Starfield.exe");
+	const auto code = section_of(exe, ".text");
+	// Where site 1 lies in the code, from its function's offset that the game prints.
+	const auto printed = game.run({ "--offsets" });
+	const auto line = printed.lines_starting("addrlib: id " + std::to_string(plugin::call_sites[0].function_id) + " ");
+	ASSERT_EQ(line.size(), 1u) << printed.out;
+	const auto site_1 = std::stoull(line[0].substr(line[0].find("0x") + 2), nullptr, 16) + plugin::call_sites[0].offset
+		- code.virtual_address;
+	const struct
+	{
+		const char* name;
+		std::uint32_t code_position;  // in the file, where the code section's header places it
+	} rows[] = {
+		{ .name = "the code section past the end", .code_position = static_cast<std::uint32_t>(exe.size()) },
+		{ .name = "the file ends after four bytes of site 1",
+			.code_position = static_cast<std::uint32_t>(exe.size() - site_1 - 4) },
+	};
+	for (const auto& row : rows) {
+		SCOPED_TRACE(row.name);
+		auto cut = exe;
+		std::memcpy(cut.data() + code.header + 20, &row.code_position, sizeof row.code_position);
+		game.write("Starfield.exe", cut);
+		const auto run = run_check(game);
+		EXPECT_EQ(run.exit_code, 0u) << run.out;
+		EXPECT_TRUE(std::regex_search(run.out,
+			std::regex(R"(\[INFO\] Call site 1 \(ID 153381 \+ 0xC3\): the site at 0x[0-9A-F]+ lies beyond the end of )"
+					   R"(Starfield\.exe: the file is incomplete, so the call sites cannot be checked on disk; the )"
+					   R"(plug-in tests them itself when the game starts\n)")))
+			<< run.out;
+		EXPECT_EQ(run.out.find("[FAIL]"), std::string::npos) << run.out;
+		EXPECT_TRUE(run.out.ends_with("Left unchecked (the lines marked [INFO] say why): Call site 1 (ID 153381 + "
+									  "0xC3), Call site 2 (ID 153382 + 0xB1).\n"))
+			<< run.out;
 	}
 }
 

@@ -39,7 +39,8 @@ void report_fatal(std::string_view message, std::source_location loc)
 void report_error(std::string_view detail, std::source_location loc)
 {
 	log_critical(detail, loc);
-	const auto text = diag::error_dialog_text(loc, detail);
+	// The settings file is read as UTF-8; the box takes the system's code page.
+	const auto text = win::utf8_to_ansi(diag::error_dialog_text(loc, detail));
 	if (::MessageBoxA(nullptr, text.c_str(), "Orvelline", MB_YESNO | MB_ICONWARNING) == IDYES)
 		::TerminateProcess(::GetCurrentProcess(), diag::exit_code_user_exit);
 }

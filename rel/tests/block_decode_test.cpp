@@ -182,7 +182,7 @@ namespace
 				cases.push_back({ fmt::format("{} records{}", count, shuffled ? ", shuffled" : ""),
 					library(entries, shuffled, 8, {}, "trailing bytes after the last record") });
 		}
-		// Equal IDs in a row are in order.
+		// An ID equal to the one before is out of order, so that the loader looks for repeats.
 		cases.push_back({ "repeated IDs", library({ { 5, 8 }, { 5, 16 }, { 5, 8 }, { 6, 0 } }, false) });
 		// The block holds no more than the records still to come surely need: here the last ones
 		// take a byte each, and the bytes after them stay in the stream.
@@ -243,6 +243,15 @@ namespace
 			cases.push_back({ fmt::format("flipped at {}", place), flipped });
 		}
 		cases.push_back({ "pointer size 0", library(entries, false, 0) });
+		// Scaling divides rather than shifts by a pointer size that is no power of two.
+		cases.push_back({ "pointer size 12", library(entries, false, 12) });
+		// A scaled record without a pointer size is reported however far into the file it lies.
+		al::Header unsized;
+		unsized.pointer_size = 0;
+		unsized.address_count = 300000;
+		cases.push_back({ "a scaled record deep in a file of pointer size 0",
+			al::header_bytes(unsized) + std::string(290000, '\x11') + al::record_bytes(0xA1, 0, 2)
+				+ std::string(9999, '\x11') });
 		cases.push_back({ "one record fewer counted", library(entries, false, 8, 279999) });
 		cases.push_back({ "one record more counted", library(entries, false, 8, 280001) });
 		cases.push_back({ "a block's worth counted", library(entries, false, 8, 256 * 1024) });

@@ -55,7 +55,7 @@ namespace oracle
 				report_fatal("unhandled type");
 			const auto previous_id = id;
 			id = decode(in, type & 0xF, id);
-			ascending = ascending && previous_id <= id;
+			ascending = ascending && previous_id < id;
 			if (scaled && pointer_size == 0)
 				report_fatal(fmt::format(
 					"Address library pointer size is 0, but its records hold scaled offsets: \n{}", filename));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -101,6 +102,56 @@ namespace
 	{
 		for (const auto& bytes : { ""s, "\x00"s + u64(1), "\x76\x34\x12\x78\x56"s, "\x11\x21"s }) {
 			EXPECT_THROW(unpack(bytes, 2), std::ios_base::failure) << bytes.size() << " bytes";
+		}
+	}
+
+	// What the loader does after decoding: a file not strictly in order is sorted and searched
+	// for an ID it holds twice, which would let a lookup answer with the wrong offset.
+	TEST(Decode, OrderAndRepeatedIds)
+	{
+		struct Row
+		{
+			const char* name;
+			std::vector<al::Entry> entries;
+			bool in_order;
+			std::string report;  // empty: the table ends sorted
+		};
+		const std::string path = "C:\\game\\versionlib-1-10-32-0.bin";
+		const auto twice = [&](std::uint64_t id) { return e2e::duplicate_message(id, path); };
+		const Row rows[] = {
+			{ .name = "ascending", .entries = { { 1, 8 }, { 2, 16 }, { 900, 0 } }, .in_order = true, .report = "" },
+			{ .name = "out of order", .entries = { { 900, 0 }, { 1, 8 }, { 2, 16 } }, .in_order = false, .report = "" },
+			{ .name = "repeat in a row",
+				.entries = { { 1, 8 }, { 2, 16 }, { 2, 0x1016 }, { 3, 0 } },
+				.in_order = false,
+				.report = twice(2) },
+			{ .name = "repeat far apart",
+				.entries = { { 7, 8 }, { 2, 16 }, { 9, 0 }, { 7, 0x1008 } },
+				.in_order = false,
+				.report = twice(7) },
+			{ .name = "same entry twice, first and last",
+				.entries = { { 5, 8 }, { 1, 8 }, { 5, 8 } },
+				.in_order = false,
+				.report = twice(5) },
+		};
+		for (const auto& row : rows) {
+			header_t header;
+			header.pointer_size = 8;
+			header.address_count = static_cast<std::uint32_t>(row.entries.size());
+			std::vector<mapping_t> table(row.entries.size());
+			std::istringstream in(al::encode_records(row.entries));
+			const bool in_order = REL::database::unpack_records(in, header, table, path);
+			EXPECT_EQ(in_order, row.in_order) << row.name;
+			const auto report = fatal_of([&] {
+				if (!in_order)
+					REL::database::sort_by_id(table, path);
+			});
+			EXPECT_EQ(report, row.report.empty() ? "(no report)" : row.report) << row.name;
+			if (row.report.empty()) {
+				EXPECT_TRUE(std::is_sorted(table.begin(), table.end(), [](const mapping_t& a, const mapping_t& b) {
+					return a.id < b.id;
+				})) << row.name;
+			}
 		}
 	}
 

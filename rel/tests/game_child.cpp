@@ -19,7 +19,7 @@ namespace
 {
 	std::string utf8(std::wstring_view text) { return win::to_utf8(text); }
 
-	std::wstring wide(std::string_view text) { return win::widen(text, win::utf8).value_or(L""); }
+	std::wstring wide(std::string_view text) { return win::widen(text, win::utf8).value_or(std::wstring()); }
 
 	std::wstring exe_folder()
 	{

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -95,7 +96,8 @@ namespace
 		put(nt + 0x14, optional_size);
 		for (std::size_t i = 0; i < sections.size(); ++i) {
 			REL::SectionHeader header{};
-			std::strncpy(header.name, sections[i].name, sizeof header.name);
+			// A name of all 8 bytes has no terminating zero, as in a real header.
+			std::memcpy(header.name, sections[i].name, std::min(std::strlen(sections[i].name), sizeof header.name));
 			header.virtual_address = sections[i].virtual_address;
 			header.virtual_size = sections[i].virtual_size;
 			header.characteristics = sections[i].characteristics;

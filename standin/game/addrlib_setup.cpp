@@ -26,6 +26,8 @@ namespace standin
 		const std::map<std::string, al::Damage> kinds = {
 			{ "good", al::Damage::none },
 			{ "shuffled", al::Damage::none },
+			{ "duplicate-ids", al::Damage::none },
+			{ "duplicate-ids-shuffled", al::Damage::none },
 			{ "wrong-format", al::Damage::wrong_format },
 			{ "version-mismatch", al::Damage::version_mismatch },
 			{ "short-header", al::Damage::short_header },
@@ -44,7 +46,8 @@ namespace standin
 		bool lock_file = false;
 		HANDLE lock = INVALID_HANDLE_VALUE;  // held until the process ends
 
-		std::vector<al::Entry> entries()
+		// With `twice`, each game ID a second time, 0x1000 off: a badly merged file.
+		std::vector<al::Entry> entries(bool twice)
 		{
 			std::vector<al::Entry> all;
 			std::set<std::uint64_t> taken = omitted;
@@ -52,6 +55,8 @@ namespace standin
 				if (omitted.contains(id))
 					continue;
 				all.push_back({ id, offset });
+				if (twice)
+					all.push_back({ id, offset + 0x1000 });
 				taken.insert(id);
 			}
 			for (const auto& entry : al::filler_entries(filler))
@@ -65,8 +70,9 @@ namespace standin
 	void addrlib_usage()
 	{
 		std::puts("  --addrlib KIND       write the address library before loading; KIND: none (remove it), good,\n"
-				  "                       shuffled, wrong-format, version-mismatch, short-header, short-record,\n"
-				  "                       id-encoding-8, long-name, huge-name-length, pointer-size-0, address-count-0\n"
+				  "                       shuffled, duplicate-ids, duplicate-ids-shuffled, wrong-format,\n"
+				  "                       version-mismatch, short-header, short-record, id-encoding-8, long-name,\n"
+				  "                       huge-name-length, pointer-size-0, address-count-0\n"
 				  "                       (default: a good file, only when none exists)\n"
 				  "  --filler N           filler entries beside the game's own (default 1000)\n"
 				  "  --omit-id ID         leave the ID out of the written file (repeatable)\n"
@@ -111,8 +117,8 @@ namespace standin
 		} else if (!kind.empty() || !std::filesystem::exists(path)) {
 			al::Library library;
 			std::copy(std::begin(game_version), std::end(game_version), library.version);
-			library.entries = entries();
-			library.shuffled = kind == "shuffled";
+			library.entries = entries(kind.starts_with("duplicate-ids"));
+			library.shuffled = kind.ends_with("shuffled");
 			library.damage = kind.empty() ? al::Damage::none : kinds.at(kind);
 			al::write_file(path, al::library_bytes(library));
 			std::printf("game: wrote %s (%s, %zu records)\n", path.string().c_str(),

@@ -45,7 +45,7 @@ TEST(Settings, AFreshStartWritesTheDefaultFileAndAPresentOneIsNeverRewritten)
 	EXPECT_EQ(game.read(game.ini_path()), default_ini);
 
 	// What the user wrote stays as it is: incomplete, unsorted, other keys, an empty file.
-	for (const std::string text : { std::string("[General]\nbNoFastTravelOutsideShip = true\n"),
+	for (const auto& text : { std::string("[General]\nbNoFastTravelOutsideShip = true\n"),
 			 std::string("; mine\r\n[Zeta]\r\nbNoFastTravelInInteriors=TRUE\r\n[Alpha]\r\nsOther = x\r\n"),
 			 std::string() }) {
 		game.write(game.ini_path(), text);
@@ -162,7 +162,7 @@ TEST(Settings, AUnicodeFileFromNotepadIsReadAndLeftAsItIs)
 	}
 
 	// After the mark, a lone surrogate or half a character: the load fails and says why.
-	for (const std::string broken :
+	for (const auto& broken :
 		{ utf16(u"[General]\r\nbNoFastTravelInInteriors = true\xD800\r\n", false), utf16(u"[General]", true) + "x" }) {
 		game.write(game.ini_path(), broken);
 		auto with_answer = args;

@@ -74,8 +74,9 @@ namespace
 			EXPECT_EQ(run.exit_code, stop.exit_code) << run.out;
 			const auto seen = stop.on_stdout ? run.out : e2e::read_file(e2e::log_path());
 			EXPECT_TRUE(std::regex_search(seen, std::regex(stop.log_pattern))) << stop.log_pattern << "\n" << seen;
-			if (stop.exit_code == 0)
+			if (stop.exit_code == 0) {
 				EXPECT_TRUE(run.has_line("load true")) << run.out;
+			}
 		}
 	}
 

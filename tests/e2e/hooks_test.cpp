@@ -155,8 +155,9 @@ TEST(Hooks, SitesLeadThroughOneStubEachToTheHooks)
 		for (int i = 0; i < 36; ++i)
 			fill += i ? " CC" : "CC";
 		EXPECT_EQ(b[2].str(), stub_hex(sites[0][3].str()) + " " + stub_hex(sites[1][3].str()) + " " + fill) << row.name;
-		if (row.host_block)
+		if (row.host_block) {
 			EXPECT_EQ(b[3].str(), "5A 5A 5A 5A 5A 5A 5A 5A") << row.name;
+		}
 
 		EXPECT_TRUE(run.has_line(check_line("1:true:present:ashore:interior", true, 0, true))) << row.name << "\n"
 																							   << run.out;
@@ -346,6 +347,11 @@ TEST(Hooks, AddressLibraryFaultsEndTheGameWhenTheyAreMet)
 		{ "pointer size 0", { "--addrlib", "pointer-size-0" }, "REL/ID.cpp", e2e::pointer_size_message(library),
 			nullptr },
 		{ "no records", { "--addrlib", "address-count-0" }, "REL/ID.cpp", "failed to create shared mapping", nullptr },
+		// The smallest of the game's IDs is the first repeat the sorted table shows.
+		{ "each game ID twice", { "--addrlib", "duplicate-ids" }, "REL/ID.cpp", e2e::duplicate_message(153381, library),
+			nullptr },
+		{ "each game ID twice, out of order", { "--addrlib", "duplicate-ids-shuffled" }, "REL/ID.cpp",
+			e2e::duplicate_message(153381, library), nullptr },
 		{ "no function of site 1", { "--omit-id", "153381" }, "REL/ID.cpp", missing(153381), nullptr },
 		{ "no function of site 2", { "--omit-id", "153382" }, "REL/ID.cpp", missing(153382), nullptr },
 		// The player and the ship query are looked up by the first hook call that needs them.

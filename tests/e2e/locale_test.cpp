@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -117,5 +118,30 @@ TEST(Locale, ADocumentsFolderInAnyScriptGetsTheLog)
 		const MovedDocuments moved(documents);
 		ASSERT_EQ(e2e::log_path(), documents / "My Games" / "Starfield" / "SFSE" / "Logs" / "Orvelline.log") << f.name;
 		expect_full_start(game, e2e::log_path(), f.name);
+	}
+}
+
+// The settings file is UTF-8; its values reach the dialog in the code page the box reads.
+TEST(Locale, TheSettingsDialogShowsAValueInTheCodePage)
+{
+	const struct
+	{
+		const char* value;  // UTF-8, as written in the file
+		std::map<UINT, std::string> shown;
+	} rows[] = {
+		{ .value = "vrai\xC3\xA9", .shown = { { 1252, "vrai\xE9" }, { 1251, "vrai?" }, { 932, "vrai?" } } },
+		{ .value = "\xD0\xB4\xD0\xB0", .shown = { { 1252, "??" }, { 1251, "\xE4\xE0" }, { 932, "\x84\x74\x84\x70" } } },
+	};
+	const e2e::GameFolder game("locale_dialog");
+	for (const auto& row : rows) {
+		SCOPED_TRACE(row.value);
+		game.write(game.ini_path(), std::string("[General]\r\nbNoFastTravelInInteriors = ") + row.value + "\r\n");
+		const auto run = game.run({});
+		const auto boxes = run.lines_starting("box A style=0x34 caption=Orvelline text=");
+		ASSERT_EQ(boxes.size(), 1u) << run.out;
+		EXPECT_NE(boxes[0].find("Key: bNoFastTravelInInteriors, Expected: Boolean, Value: "
+					  + row.shown.at(expected_code_page()) + "\\n\\nContinuing may result"),
+			std::string::npos)
+			<< boxes[0];
 	}
 }

@@ -35,6 +35,12 @@ namespace e2e
 		return "Address library pointer size is 0, but its records hold scaled offsets: \n" + path;
 	}
 
+	inline std::string duplicate_message(std::uint64_t id, const std::string& path)
+	{
+		return "Address library file is damaged: it holds the id " + std::to_string(id) + " more than once: \n" + path
+			+ "\nPlease install the address library again.";
+	}
+
 	inline std::string missing_id_message(std::uint64_t id)
 	{
 		return "Failed to find the id within the address library: " + std::to_string(id)

@@ -79,6 +79,26 @@ namespace win
 		return out;
 	}
 
+	std::string utf8_to_ansi(std::string_view text)
+	{
+		const int size = static_cast<int>(text.size());
+		const int wide_size = text.empty() ? 0 : ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+		if (wide_size <= 0)
+			return {};
+		std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
+		::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), wide_size);
+		// No best fit: under 1251 "vraié" would show as "vraie", a value the file does not hold.
+		const UINT page = ::GetACP();
+		const bool bare = page == CP_UTF8 || takes_no_flags(page);
+		const DWORD flags = bare ? 0 : WC_NO_BEST_FIT_CHARS;
+		const char* const unheld = bare ? nullptr : "?";
+		const int count = ::WideCharToMultiByte(page, flags, wide.data(), wide_size, nullptr, 0, unheld, nullptr);
+		std::string out(static_cast<std::size_t>(std::max(count, 0)), '\0');
+		if (count > 0)
+			::WideCharToMultiByte(page, flags, wide.data(), wide_size, out.data(), count, unheld, nullptr);
+		return out;
+	}
+
 	std::string to_utf8(std::wstring_view text)
 	{
 		if (text.empty())

@@ -56,9 +56,10 @@ namespace
 				case 3: {
 					const auto back = -static_cast<std::streamoff>(random() % 600);
 					const auto at = b.pubseekoff(0, std::ios::cur, std::ios::in);
-					if (at + back >= 0)
+					if (at + back >= 0) {
 						ASSERT_EQ(a.pubseekoff(back, std::ios::cur, std::ios::in),
 							b.pubseekoff(back, std::ios::cur, std::ios::in));
+					}
 					break;
 				}
 				default: {

@@ -25,7 +25,7 @@ namespace
 	TEST(WinText, WidenGivesTheWholeTextOrNothing)
 	{
 		const WidenCase cases[] = {
-			{ .name = "empty", .code_page = win::utf8, .text = "", .wide = L"" },
+			{ .name = "empty", .code_page = win::utf8, .text = "", .wide = std::wstring() },
 			{ .name = "ascii", .code_page = win::utf8, .text = "Data\\SFSE", .wide = L"Data\\SFSE" },
 			{ .name = "cyrillic", .code_page = win::utf8, .text = "\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B", .wide = L"Игры" },
 			{ .name = "cjk",
@@ -58,7 +58,7 @@ namespace
 	TEST(WinText, NarrowGivesTheWholeTextOrNothing)
 	{
 		const NarrowCase cases[] = {
-			{ .name = "empty", .code_page = win::utf8, .wide = L"", .text = "" },
+			{ .name = "empty", .code_page = win::utf8, .wide = std::wstring(), .text = "" },
 			{ .name = "cyrillic", .code_page = win::utf8, .wide = L"Игры", .text = "\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B" },
 			{ .name = "emoji", .code_page = win::utf8, .wide = L"\xD83D\xDE80", .text = "\xF0\x9F\x9A\x80" },
 			{ .name = "lone high surrogate", .code_page = win::utf8, .wide = L"a\xD83D", .text = std::nullopt },

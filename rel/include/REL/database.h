@@ -51,13 +51,17 @@ namespace REL
 			std::uint32_t address_count = 0;
 		};
 
-		// Decodes table.size() records into the table, in file order, and answers whether their
-		// IDs came out in ascending order. `filename` (UTF-8) names the file in the report of a
-		// scaled record without a pointer size. A short read throws std::ios_base::failure.
+		// Decodes table.size() records into the table, in file order, and answers whether each ID
+		// came out greater than the one before: then the table is sorted and holds no ID twice.
+		// `filename` (UTF-8) names the file in the report of a scaled record without a pointer
+		// size. A short read throws std::ios_base::failure.
 		bool unpack_records(std::istream& in, const header_t& header, std::span<mapping_t> table,
 			std::string_view filename, std::source_location where = std::source_location::current());
 
-		void sort_by_id(std::span<mapping_t> table);
+		// Sorts the table by ID, then reports an ID it holds twice: no library holds one twice,
+		// and a lookup could answer with either offset. `filename` (UTF-8) names the file.
+		void sort_by_id(std::span<mapping_t> table, std::string_view filename,
+			std::source_location where = std::source_location::current());
 
 		// The offset of the ID in a table sorted by ID; reports a missing one.
 		std::uint64_t find(std::span<const mapping_t> table, std::uint64_t id,

@@ -33,7 +33,7 @@ namespace REL
 					report_fatal(
 						fmt::format("Address library version mismatch.\nRead-in: {}", header.version.to_string(".")));
 
-				const auto name = win::widen(mapping_name(version, platform), win::utf8).value_or(L"");
+				const auto name = win::widen(mapping_name(version, platform), win::utf8).value_or(std::wstring());
 				if (name.empty())
 					report_fatal("Failed to generate memory map name.");
 				const std::uint64_t size = std::uint64_t{ header.address_count } * sizeof(mapping_t);
@@ -55,8 +55,10 @@ namespace REL
 					report_fatal("failed to create shared mapping");
 				take(std::move(created));
 				_reused = false;
-				if (!unpack(in, header, exact_path()))
-					sort_by_id(_entries);
+				const auto path = exact_path();
+				// A file in order has no repeats either; only another is sorted and searched for them.
+				if (!unpack(in, header, path))
+					sort_by_id(_entries, path);
 			} catch (const std::system_error&) {
 				auto path = exact_path();
 				if (path.empty())

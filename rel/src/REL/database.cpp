@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -49,29 +50,115 @@ namespace REL::database
 
 		// The ID and offset encodings share their codes; each code's operand width and how it
 		// combines the operand with `prev` (the previous ID, or the previous offset's base):
-		// (prev & keep) + (negated ? -operand : operand) + plus.
+		// (prev & keep) + (operand ^ negate) - negate + plus, where negate is 0 or all ones.
 		struct Code
 		{
+			std::uint64_t mask, keep, negate, plus;
 			std::uint8_t width;
-			std::uint64_t mask, keep, negated, plus;
 		};
 		constexpr std::uint64_t all = ~std::uint64_t{ 0 };
 		constexpr Code codes[8] = {
-			{ 8, all, 0, 0, 0 },
-			{ 0, 0, all, 0, 1 },
-			{ 1, 0xFF, all, 0, 0 },
-			{ 1, 0xFF, all, 1, 0 },
-			{ 2, 0xFFFF, all, 0, 0 },
-			{ 2, 0xFFFF, all, 1, 0 },
-			{ 2, 0xFFFF, 0, 0, 0 },
-			{ 4, 0xFFFFFFFF, 0, 0, 0 },
+			{ all, 0, 0, 0, 8 },
+			{ 0, all, 0, 1, 0 },
+			{ 0xFF, all, 0, 0, 1 },
+			{ 0xFF, all, all, 0, 1 },
+			{ 0xFFFF, all, 0, 0, 2 },
+			{ 0xFFFF, all, all, 0, 2 },
+			{ 0xFFFF, 0, 0, 0, 2 },
+			{ 0xFFFFFFFF, 0, 0, 0, 4 },
 		};
 		constexpr std::size_t longest_record = 1 + 8 + 8;
 
 		// Without branches: the codes of neighbouring records follow no pattern a predictor learns.
-		std::uint64_t apply(const Code& code, std::uint64_t prev, std::uint64_t operand)
+		constexpr std::uint64_t apply(const Code& code, std::uint64_t prev, std::uint64_t operand)
 		{
-			return (prev & code.keep) + ((operand ^ (0 - code.negated)) + code.negated) + code.plus;
+			return (prev & code.keep) + (operand ^ code.negate) - code.negate + code.plus;
+		}
+
+		// Each type byte's whole record length, or 0 for a record only the careful path decodes:
+		// an invalid ID code, and a scaled offset in a file without a pointer size.
+		constexpr std::array<std::uint8_t, 256> record_lengths(bool pointer_size_known)
+		{
+			std::array<std::uint8_t, 256> lengths{};
+			for (unsigned type = 0; type < 256; ++type)
+				if ((type & 0xF) <= 7 && (pointer_size_known || (type & 0x80) == 0))
+					lengths[type]
+						= static_cast<std::uint8_t>(1 + codes[type & 0x7].width + codes[(type >> 4) & 0x7].width);
+			return lengths;
+		}
+		constexpr auto lengths_sized = record_lengths(true);
+		constexpr auto lengths_unsized = record_lengths(false);
+
+		std::uint64_t load_u64(const std::uint8_t* at) noexcept
+		{
+			std::uint64_t word;
+			std::memcpy(&word, at, sizeof word);
+			return word;
+		}
+
+		// What carries from one record to the next, and where the next one goes.
+		struct Cursor
+		{
+			mapping_t* out;
+			std::uint64_t id = 0;
+			std::uint64_t offset = 0;
+			bool ascending = true;
+		};
+
+		// A scaled offset is stored divided by the pointer size. For a power of two that is a
+		// shift, masked to 0 for an unscaled record, so the mix of the two costs no branch.
+		struct ShiftScale
+		{
+			unsigned shift;
+			std::uint64_t base(unsigned type, std::uint64_t offset) const noexcept { return offset >> by(type); }
+			std::uint64_t back(unsigned type, std::uint64_t value) const noexcept { return value << by(type); }
+			unsigned by(unsigned type) const noexcept { return shift & (0u - (type >> 7)); }
+		};
+		struct DivideScale
+		{
+			std::uint64_t pointer_size;
+			std::uint64_t base(unsigned type, std::uint64_t offset) const noexcept
+			{
+				return (type & 0x80) != 0 ? offset / pointer_size : offset;
+			}
+			std::uint64_t back(unsigned type, std::uint64_t value) const noexcept
+			{
+				return (type & 0x80) != 0 ? value * pointer_size : value;
+			}
+		};
+
+		// Decodes records from `next` while a whole record of the longest kind lies before `end`,
+		// the table has room and the type is one the table allows; answers where it stopped. The
+		// state stays in locals, and only 8-byte loads read the operands.
+		template <class Scale>
+		const std::uint8_t* decode_run(const std::uint8_t* next, const std::uint8_t* end, mapping_t* out_end,
+			const std::array<std::uint8_t, 256>& lengths, Scale scale, Cursor& cursor) noexcept
+		{
+			if (end - next < std::ptrdiff_t{ longest_record })
+				return next;
+			const auto last_start = end - longest_record;
+			auto out = cursor.out;
+			auto id = cursor.id;
+			auto offset = cursor.offset;
+			bool ascending = cursor.ascending;
+			while (next <= last_start && out != out_end) {
+				const unsigned type = *next;
+				const unsigned length = lengths[type];
+				if (length == 0)
+					break;
+				const auto& id_code = codes[type & 0x7];
+				const auto& offset_code = codes[(type >> 4) & 0x7];
+				const auto id_operand = load_u64(next + 1) & id_code.mask;
+				const auto offset_operand = load_u64(next + 1 + id_code.width) & offset_code.mask;
+				const auto previous_id = id;
+				id = apply(id_code, id, id_operand);
+				ascending &= previous_id < id;
+				offset = scale.back(type, apply(offset_code, scale.base(type, offset), offset_operand));
+				*out++ = { id, offset };
+				next += length;
+			}
+			cursor = { out, id, offset, ascending };
+			return next;
 		}
 
 		// Holds the records' bytes read from the stream ahead of decoding. It never takes more
@@ -106,23 +193,13 @@ namespace REL::database
 						reinterpret_cast<char*>(_bytes.get() + left), static_cast<std::streamsize>(wanted));
 			}
 
-			[[nodiscard]] bool holds_a_whole_record() const noexcept
-			{
-				return _end - _next >= std::ptrdiff_t{ longest_record };
-			}
+			// The fast path decodes straight from the held bytes and says how far it came.
+			[[nodiscard]] const std::uint8_t* next() const noexcept { return _next; }
+			[[nodiscard]] const std::uint8_t* end() const noexcept { return _end; }
+			void consumed_to(const std::uint8_t* next) noexcept { _next = next; }
 
-			// The fast path: only while a whole record is surely in the block.
-			std::uint8_t fast_byte() noexcept { return *_next++; }
-			std::uint64_t fast_operand(const Code& code) noexcept
-			{
-				std::uint64_t word;
-				std::memcpy(&word, _next, sizeof word);
-				_next += code.width;
-				return word & code.mask;
-			}
-
-			// The careful path, for the last bytes of a block and of the file: the block's bytes,
-			// then the stream's, one at a time.
+			// The careful path, for the last bytes of a block and of the file and the rare
+			// records: the block's bytes, then the stream's, one at a time.
 			std::uint8_t byte()
 			{
 				if (_next != _end)
@@ -156,6 +233,51 @@ namespace REL::database
 			const std::uint8_t* _next = _bytes.get();
 			const std::uint8_t* _end = _bytes.get();
 		};
+
+		// One record the careful way, with every report the records can give.
+		void decode_one(RecordBlock& block, std::uint64_t pointer_size, Cursor& cursor, std::string_view filename,
+			const std::source_location& where)
+		{
+			const auto type = block.byte();
+			if ((type & 0xF) > 7) {
+				block.give_back();
+				report_fatal("unhandled type", where);
+			}
+			const auto& id_code = codes[type & 0x7];
+			const auto previous_id = cursor.id;
+			cursor.id = apply(id_code, cursor.id, block.operand(id_code));
+			cursor.ascending &= previous_id < cursor.id;
+			const bool scaled = (type & 0x80) != 0;
+			// With no pointer size there is no offset to recover, and dividing would end the
+			// process without a word.
+			if (scaled && pointer_size == 0) {
+				block.give_back();
+				report_fatal(fmt::format("Address library pointer size is 0, but its records hold scaled offsets: \n{}",
+								 filename),
+					where);
+			}
+			const auto& offset_code = codes[(type >> 4) & 0x7];
+			const auto base = scaled ? cursor.offset / pointer_size : cursor.offset;
+			const auto value = apply(offset_code, base, block.operand(offset_code));
+			cursor.offset = scaled ? value * pointer_size : value;
+			*cursor.out++ = { cursor.id, cursor.offset };
+		}
+
+		template <class Scale>
+		bool decode_all(RecordBlock& block, std::span<mapping_t> table, const std::array<std::uint8_t, 256>& lengths,
+			Scale scale, std::uint64_t pointer_size, std::string_view filename, const std::source_location& where)
+		{
+			Cursor cursor{ table.data() };
+			mapping_t* const out_end = table.data() + table.size();
+			while (cursor.out != out_end) {
+				block.top_up(static_cast<std::uint64_t>(out_end - cursor.out));
+				block.consumed_to(decode_run(block.next(), block.end(), out_end, lengths, scale, cursor));
+				// The block's end, a rare record or the file's last bytes.
+				if (cursor.out != out_end)
+					decode_one(block, pointer_size, cursor, filename, where);
+			}
+			return cursor.ascending;
+		}
 	}
 
 	void header_t::read(std::istream& in, std::source_location where)
@@ -193,49 +315,27 @@ namespace REL::database
 		static_assert(std::endian::native == std::endian::little, "the operands are loaded as they lie in the file");
 		const std::uint64_t pointer_size = header.pointer_size;
 		RecordBlock block(in, table.size());
-		std::uint64_t id = 0;
-		std::uint64_t offset = 0;
-		bool ascending = true;
-		std::uint64_t records_left = table.size();
-		for (auto& entry : table) {
-			block.top_up(records_left--);
-			const bool fast = block.holds_a_whole_record();
-			const auto type = fast ? block.fast_byte() : block.byte();
-			const unsigned id_code = type & 0xF;
-			const auto& offset_encoding = codes[(type >> 4) & 0x7];
-			const bool scaled = (type & 0x80) != 0;
-			if (id_code > 7) {
-				block.give_back();
-				report_fatal("unhandled type", where);
-			}
-
-			const auto previous_id = id;
-			const auto& id_encoding = codes[id_code];
-			id = apply(id_encoding, id, fast ? block.fast_operand(id_encoding) : block.operand(id_encoding));
-			ascending &= previous_id <= id;
-			// A scaled offset is stored divided by the pointer size; with none there is no
-			// offset to recover, and dividing would end the process without a word.
-			if (scaled && pointer_size == 0) {
-				block.give_back();
-				report_fatal(fmt::format("Address library pointer size is 0, but its records hold scaled offsets: \n{}",
-								 filename),
-					where);
-			}
-			const auto base = scaled ? offset / pointer_size : offset;
-			const auto value = apply(
-				offset_encoding, base, fast ? block.fast_operand(offset_encoding) : block.operand(offset_encoding));
-			offset = scaled ? value * pointer_size : value;
-			entry = { id, offset };
-		}
-		return ascending;
+		// Without a pointer size the fast loop meets no scaled record, so its shift is never used.
+		if (pointer_size == 0)
+			return decode_all(block, table, lengths_unsized, ShiftScale{ 0 }, pointer_size, filename, where);
+		if (std::has_single_bit(pointer_size))
+			return decode_all(block, table, lengths_sized,
+				ShiftScale{ static_cast<unsigned>(std::countr_zero(pointer_size)) }, pointer_size, filename, where);
+		return decode_all(block, table, lengths_sized, DivideScale{ pointer_size }, pointer_size, filename, where);
 	}
 
-	void sort_by_id(std::span<mapping_t> table)
+	void sort_by_id(std::span<mapping_t> table, std::string_view filename, std::source_location where)
 	{
-		// A table that is in order keeps it: std::sort would reorder equal IDs.
 		const auto by_id = [](const mapping_t& a, const mapping_t& b) { return a.id < b.id; };
 		if (!std::is_sorted(table.begin(), table.end(), by_id))
 			std::sort(table.begin(), table.end(), by_id);
+		const auto twice = std::adjacent_find(
+			table.begin(), table.end(), [](const mapping_t& a, const mapping_t& b) { return a.id == b.id; });
+		if (twice != table.end())
+			report_fatal(fmt::format("Address library file is damaged: it holds the id {} more than once: \n{}\nPlease "
+									 "install the address library again.",
+							 twice->id, filename),
+				where);
 	}
 
 	std::string mapping_name(Version version, std::int32_t platform)

@@ -110,6 +110,10 @@ namespace win
 	// that are shown.
 	std::string to_utf8(std::wstring_view text);
 
+	// A UTF-8 text in the active code page, for one shown through an A function: a character the
+	// code page cannot hold, and an invalid byte, become '?'.
+	std::string utf8_to_ansi(std::string_view text);
+
 	// "<call> failed with code: 0x0000007B", from the thread's last error.
 	std::string failed_with_code(std::string_view call);
 
