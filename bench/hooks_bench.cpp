@@ -1,6 +1,7 @@
 // The cost the hooks add to one call of a game function whose fast-travel call the plug-in
 // redirects: the stand-in game times the call before the host's message of type 0 and after it,
-// with both settings false and with both true, on an address library of 1,000,000 records.
+// with both settings false and with both true, the game answering false and true, on an address
+// library of 1,000,000 records. Only a true answer makes the hooks follow the settings file.
 // Prints its figures; it asserts nothing.
 //
 //   build/mingw/wine-run build/mingw/bin/hooks_bench.exe [calls per round]
@@ -8,9 +9,12 @@
 #include "game_run.h"
 #include "goal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -18,13 +22,16 @@ int main(int argc, char** argv)
 	const e2e::GameFolder game("hooks_bench");
 	bool library_written = false;
 	double added_unset = 0;
+	double added_refused = 0;  // the larger of the two settings rows
 
 	std::printf("One call of game function 1, best of 11 rounds of %s calls\n", calls.c_str());
-	for (const bool value : { false, true }) {
+	for (const auto& [value, answer] :
+		{ std::pair{ false, false }, std::pair{ false, true }, std::pair{ true, false }, std::pair{ true, true } }) {
 		const std::string word = value ? "true" : "false";
 		game.write("Data/SFSE/Plugins/Orvelline.ini",
 			"[General]\r\nbNoFastTravelInInteriors = " + word + "\r\nbNoFastTravelOutsideShip = " + word + "\r\n");
-		std::vector<std::string> args = { "--send", "0", "--bench", calls };
+		std::vector<std::string> args
+			= { "--send", "0", "--bench", calls, "--bench-answer", answer ? "true" : "false" };
 		// The game's four entries and the filler make 1,000,000 records, less any filler ID that
 		// is one of the game's.
 		if (!library_written)
@@ -33,7 +40,7 @@ int main(int argc, char** argv)
 		if (!library_written) {
 			for (const auto& line : run.lines_starting("game: wrote"))
 				std::printf("Address library: %s\n", line.substr(line.find('(')).c_str());
-			std::printf("%-12s %12s %12s %12s\n", "settings", "unhooked", "hooked", "added");
+			std::printf("%-12s %-7s %12s %12s %12s\n", "settings", "answer", "unhooked", "hooked", "added");
 			library_written = true;
 		}
 		// sscanf, not std::regex: the regex compiler's recursion overflows the stack at -O2 with
@@ -48,10 +55,14 @@ int main(int argc, char** argv)
 			std::printf("the stand-in game failed (exit code %u):\n%s\n", run.exit_code, run.out.c_str());
 			return 1;
 		}
-		std::printf("%-12s %9.2f ns %9.2f ns %9.2f ns\n", value ? "both true" : "both false", unhooked, hooked, added);
-		if (!value)
+		std::printf("%-12s %-7s %9.2f ns %9.2f ns %9.2f ns\n", value ? "both true" : "both false",
+			answer ? "true" : "false", unhooked, hooked, added);
+		if (!answer)
+			added_refused = std::max(added_refused, added);
+		else if (!value)
 			added_unset = added;
 	}
 	bench::goal("the time added with both settings false", added_unset, 5, "ns");
+	bench::goal("the time added to a refusal of the game", added_refused, 5, "ns");
 	return 0;
 }

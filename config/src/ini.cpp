@@ -23,16 +23,6 @@ namespace DKUtil::Config::detail
 {
 	namespace
 	{
-		// The last net under the parser's own reports: an exception (out of memory, mostly) is
-		// reported and the load goes on, so nothing escapes into the host.
-		void report_exception(
-			std::uint32_t id, std::string_view failed, const std::exception& e, std::source_location loc) noexcept
-		{
-			try {
-				report_error(fmt::format("DKU_C: Parser#{}: {}\n{}", id, failed, e.what()), loc);
-			} catch (...) { }
-		}
-
 		template <class Setting, class Items> void store(Setting& setting, Items&& items)
 		{
 			if (items.size() >= 2)
@@ -101,6 +91,21 @@ namespace DKUtil::Config::detail
 
 	Ini::~Ini() = default;
 
+	void Ini::report(const std::string& detail, std::source_location loc)
+	{
+		if (_problems)
+			_problems->push_back(detail);
+		else
+			report_error(detail, loc);
+	}
+
+	void Ini::report_exception(std::string_view failed, const std::exception& e, std::source_location loc) noexcept
+	{
+		try {
+			report(fmt::format("DKU_C: Parser#{}: {}\n{}", _id, failed, e.what()), loc);
+		} catch (...) { }
+	}
+
 	const char* Ini::error_text()
 	{
 		_error.fill('\0');
@@ -129,10 +134,11 @@ namespace DKUtil::Config::detail
 			} else {
 				loaded = _document.LoadFile(_file_path.c_str());
 			}
+			_load_failed = loaded < 0;
 			if (loaded < 0) {
 				if (why.empty())
 					why = error_text();
-				report_error(fmt::format("DKU_C: Parser#{}: Loading failed! -> {}\n{}", _id, _file_path, why));
+				report(fmt::format("DKU_C: Parser#{}: Loading failed! -> {}\n{}", _id, _file_path, why));
 			}
 
 			Document::TNamesDepend sections;
@@ -153,10 +159,10 @@ namespace DKUtil::Config::detail
 
 			if (_document.Save(_content, false) < 0) {
 				const std::string why = error_text();
-				report_error(fmt::format("DKU_C: Parser#{}: Saving data failed!\n{}", _id, why));
+				report(fmt::format("DKU_C: Parser#{}: Saving data failed!\n{}", _id, why));
 			}
 		} catch (const std::exception& e) {
-			report_exception(_id, "Parsing failed!", e, std::source_location::current());
+			report_exception("Parsing failed!", e, std::source_location::current());
 		}
 	}
 
@@ -197,9 +203,8 @@ namespace DKUtil::Config::detail
 	void Ini::err_mismatch(
 		std::string_view reason, std::string_view key, std::string_view label, std::string_view value)
 	{
-		report_error(
-			fmt::format("DKU_C: Parser#{}: {}\nValue type mismatch!\nFile: {}\nKey: {}, Expected: {}, Value: {}", _id,
-				reason, _file_path, key, label, value));
+		report(fmt::format("DKU_C: Parser#{}: {}\nValue type mismatch!\nFile: {}\nKey: {}, Expected: {}, Value: {}",
+			_id, reason, _file_path, key, label, value));
 	}
 
 	void Ini::Generate()
@@ -220,12 +225,12 @@ namespace DKUtil::Config::detail
 				// Any failure, not only the general one: a key left out silently would be a
 				// default file that lacks it.
 				if (_document.SetValue(section.c_str(), key_text.c_str(), value->c_str()) < 0)
-					report_error(fmt::format("DKU_C: Parser#{}: failed generating default value\nFile: {}\nKey: {}, "
-											 "Section: {}Type: {}\nValue: {}",
+					report(fmt::format("DKU_C: Parser#{}: failed generating default value\nFile: {}\nKey: {}, "
+									   "Section: {}Type: {}\nValue: {}",
 						_id, _file_path, key_text, section, type_name(entry.setting->type()), *value));
 			}
 		} catch (const std::exception& e) {
-			report_exception(_id, "Generating failed!", e, std::source_location::current());
+			report_exception("Generating failed!", e, std::source_location::current());
 		}
 	}
 
@@ -235,10 +240,10 @@ namespace DKUtil::Config::detail
 			const std::string target = path.empty() ? _file_path : std::string(path);
 			if (_document.SaveFile(target.c_str(), true) < 0) {
 				const std::string why = error_text();
-				report_error(fmt::format("DKU_C: Parser#{}: Writing file failed!\n{}", _id, why));
+				report(fmt::format("DKU_C: Parser#{}: Writing file failed!\n{}", _id, why));
 			}
 		} catch (const std::exception& e) {
-			report_exception(_id, "Writing file failed!", e, std::source_location::current());
+			report_exception("Writing file failed!", e, std::source_location::current());
 		}
 	}
 }

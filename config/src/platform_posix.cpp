@@ -25,6 +25,17 @@ namespace DKUtil::Config::detail
 		return errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG;
 	}
 
+	std::optional<FileStamp> file_stamp(std::string_view path)
+	{
+		struct stat info
+		{ };
+		if (::stat(std::string(path).c_str(), &info) != 0)
+			return std::nullopt;
+		return FileStamp{ static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000000000u
+				+ static_cast<std::uint64_t>(info.st_mtim.tv_nsec),
+			static_cast<std::uint64_t>(info.st_size) };
+	}
+
 	void describe_errno(char* buffer, std::size_t size)
 	{
 		if (size == 0)

@@ -55,5 +55,16 @@ namespace DKUtil::Config::detail
 		return !means_absent(::GetLastError());
 	}
 
+	std::optional<FileStamp> file_stamp(std::string_view path)
+	{
+		const auto wide = win::widen(path, file_system_code_page());
+		WIN32_FILE_ATTRIBUTE_DATA data{};
+		if (!wide || !::GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &data))
+			return std::nullopt;
+		const auto join = [](DWORD high, DWORD low) { return (std::uint64_t{ high } << 32) | low; };
+		return FileStamp{ join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime),
+			join(data.nFileSizeHigh, data.nFileSizeLow) };
+	}
+
 	void describe_errno(char* buffer, std::size_t size) { ::strerror_s(buffer, size, errno); }
 }

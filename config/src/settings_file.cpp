@@ -19,11 +19,46 @@ namespace DKUtil::Config
 
 	void SettingsFile::Load()
 	{
-		if (detail::anything_exists_at(_parser->file_path())) {
+		const auto& path = _parser->file_path();
+		if (detail::anything_exists_at(path)) {
+			// Taken before the reading, so that a save during it counts as a change.
+			_stamp = detail::file_stamp(path);
 			_parser->Parse(nullptr);
 			return;
 		}
 		_parser->Generate();
 		_parser->Write({});
+		_stamp = detail::file_stamp(path);
+	}
+
+	SettingsFile::Reread SettingsFile::ReadIfChanged(detail::SettingsTable& staging)
+	{
+		const auto& path = _parser->file_path();
+		const auto now = detail::file_stamp(path);
+		if (!now || (now == _stamp && !_retry))
+			return {};
+
+		Reread result;
+		detail::Ini reader(_id, path, _file_name, std::string(), staging);
+		reader.report_into(&result.problems);
+		reader.Parse(nullptr);
+		_retry = reader.load_failed();
+		if (!_retry)
+			_stamp = now;
+		if (result.problems.empty()) {
+			_refused.reset();
+			_refused_problems.clear();
+			result.outcome = Reread::Outcome::read;
+			return result;
+		}
+		result.outcome = Reread::Outcome::refused;
+		// A file held open is tried once a second: its problem is told once.
+		if (now == _refused && result.problems == _refused_problems) {
+			result.problems.clear();
+			return result;
+		}
+		_refused = now;
+		_refused_problems = result.problems;
+		return result;
 	}
 }

@@ -91,3 +91,84 @@ TEST_F(InFolder, Utf16FilesAreReadAsTheirTextAndNeverWritten)
 		EXPECT_EQ(read_bytes(file_path), c.bytes) << c.name;
 	}
 }
+
+TEST_F(InFolder, ReadingAgainTakesOnlyAChangedFileAndTellsEachProblemOnce)
+{
+	using Outcome = SettingsFile::Reread::Outcome;
+	write_bytes(file_path, default_file);
+	LoadedFile loaded;
+	enum class Change
+	{
+		none,
+		write,
+		folder,  // a folder in place of the file: it cannot be loaded
+		remove,
+	};
+	const struct
+	{
+		const char* name = "";
+		Change change = Change::none;
+		std::string bytes = {};
+		Outcome outcome = Outcome::unchanged;
+		std::vector<std::string> problems = {};
+		bool interiors = false;  // the staging settings after a reading
+		bool outside = false;
+	} steps[] = {
+		{ .name = "as loaded", .change = Change::none, .outcome = Outcome::unchanged },
+		{ .name = "saved",
+			.change = Change::write,
+			.bytes = "[General]\nbNoFastTravelOutsideShip = true\n",
+			.outcome = Outcome::read,
+			.outside = true },
+		{ .name = "as read", .change = Change::none, .outcome = Outcome::unchanged },
+		{ .name = "a bad value",
+			.change = Change::write,
+			.bytes = "[General]\nbNoFastTravelOutsideShip = yes\n",
+			.outcome = Outcome::refused,
+			.problems
+			= { mismatch("Invalid bool input", outside_key, "Boolean", "yes", loaded.file.id(), file_path) } },
+		{ .name = "the bad value, as refused", .change = Change::none, .outcome = Outcome::unchanged },
+		{ .name = "a folder", .change = Change::folder, .outcome = Outcome::refused, .problems = { "load" } },
+		{ .name = "the folder, tried again", .change = Change::none, .outcome = Outcome::refused },
+		{ .name = "removed", .change = Change::remove, .outcome = Outcome::unchanged },
+		{ .name = "saved again",
+			.change = Change::write,
+			.bytes = "[General]\r\nbNoFastTravelInInteriors = 1\r\n",
+			.outcome = Outcome::read,
+			.interiors = true },
+	};
+	for (const auto& step : steps) {
+		SCOPED_TRACE(step.name);
+		switch (step.change) {
+		case Change::none: break;
+		case Change::write: write_bytes(file_path, step.bytes); break;
+		case Change::folder:
+			fs::remove(file_path);
+			fs::create_directories(file_path);
+			break;
+		case Change::remove: fs::remove_all(file_path); break;
+		}
+		Boolean interiors{ interiors_key, "General" }, outside{ outside_key, "General" };
+		SettingsTable staging;
+		register_setting(staging, interiors, false);
+		register_setting(staging, outside, false);
+
+		const auto result = loaded.file.ReadIfChanged(staging);
+		EXPECT_EQ(result.outcome, step.outcome);
+		if (step.problems == std::vector<std::string>{ "load" }) {
+			ASSERT_EQ(result.problems.size(), 1u);
+			EXPECT_TRUE(result.problems[0].starts_with(loading_failed(loaded))) << result.problems[0];
+		} else {
+			EXPECT_EQ(result.problems, step.problems);
+		}
+		if (step.outcome == Outcome::read) {
+			EXPECT_EQ(interiors.value(), step.interiors);
+			EXPECT_EQ(outside.value(), step.outside);
+		}
+		// Nothing is shown, and the loaded settings are left to the caller.
+		EXPECT_TRUE(fake_report::reports().empty());
+		EXPECT_FALSE(loaded.interiors.value());
+		EXPECT_FALSE(loaded.outside.value());
+	}
+	EXPECT_EQ(read_bytes(file_path), steps[std::size(steps) - 1].bytes);
+}

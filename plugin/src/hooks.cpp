@@ -8,6 +8,7 @@
 #include "REL/Module.h"
 #include "SFSE/CallSite.h"
 #include "SFSE/Trampoline.h"
+#include "plugin/follow.h"
 #include "plugin/rules.h"
 
 #include <atomic>
@@ -60,6 +61,15 @@ namespace plugin
 			return bytes;
 		}
 
+		// A refusal of the game costs nothing more; only a check that may go ahead follows the file.
+		bool narrowed(bool answer)
+		{
+			if (!answer)
+				return false;
+			settings::follow_file();
+			return restrict_fast_travel(true);
+		}
+
 		void redirect(std::uint64_t site, GameFunction& saved_callee, GameFunction hook)
 		{
 			const auto verdict = SFSE::detail::test_call_site(site, game_code(), SFSE::detail::query_memory, read_site);
@@ -85,14 +95,8 @@ namespace plugin
 		redirect(site_2(), saved_callee_2, fast_travel_hook_2);
 	}
 
-	bool fast_travel_hook_1(void* a, void* b, void* c, void* d)
-	{
-		return restrict_fast_travel(saved_callee_1(a, b, c, d));
-	}
-	bool fast_travel_hook_2(void* a, void* b, void* c, void* d)
-	{
-		return restrict_fast_travel(saved_callee_2(a, b, c, d));
-	}
+	bool fast_travel_hook_1(void* a, void* b, void* c, void* d) { return narrowed(saved_callee_1(a, b, c, d)); }
+	bool fast_travel_hook_2(void* a, void* b, void* c, void* d) { return narrowed(saved_callee_2(a, b, c, d)); }
 
 	void* get_player()
 	{

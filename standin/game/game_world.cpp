@@ -7,6 +7,7 @@
 #include "call_sites.h"
 #include "host.h"
 #include "iat.h"
+#include "play.h"
 
 #include <windows.h>
 
@@ -87,6 +88,7 @@ namespace standin
 		int thread_count = 0;
 		long calls_per_thread = 100000;
 		long bench_calls = 0;
+		bool bench_answer = true;
 		double bench_unhooked = 0;
 
 		std::atomic<long> check_calls[3];
@@ -204,10 +206,7 @@ namespace standin
 
 		void run_threads()
 		{
-			player_page.player = &player;
-			set_parent_cell(CellKind::interior);
-			reset_counters();
-			threaded = true;
+			begin_thread_checks();
 			// [answer + 2 * aboard][result]
 			std::atomic<long> tally[4][2]{};
 			std::vector<std::thread> pool;
@@ -216,16 +215,10 @@ namespace standin
 					long local[4][2]{};
 					for (long i = 0; i < calls_per_thread; ++i) {
 						const unsigned kind = static_cast<unsigned>(i % 4);
-						thread_aboard = (kind & 2) != 0;
 						const std::uintptr_t a = (static_cast<std::uintptr_t>(t + 1) << 48)
 							| (static_cast<std::uintptr_t>(i) << 1) | (kind & 1);
-						for (const auto function : { standin_fast_travel_1, standin_fast_travel_2 }) {
-							const bool result
-								= function(reinterpret_cast<void*>(a), reinterpret_cast<void*>(a ^ argument_keys[0]),
-									reinterpret_cast<void*>(a ^ argument_keys[1]),
-									reinterpret_cast<void*>(a ^ argument_keys[2]));
-							++local[kind][result];
-						}
+						for (const int site : { 1, 2 })
+							++local[kind][thread_check(site, a, (kind & 2) != 0)];
 					}
 					for (int k = 0; k < 4; ++k)
 						for (int r = 0; r < 2; ++r)
@@ -234,13 +227,11 @@ namespace standin
 			}
 			for (auto& thread : pool)
 				thread.join();
-			threaded = false;
 			for (int kind = 0; kind < 4; ++kind)
 				std::printf("threads %d x %ld answer=%s ship=%s: true %ld false %ld\n", thread_count, calls_per_thread,
 					kind & 1 ? "true" : "false", kind & 2 ? "aboard" : "ashore", tally[kind][1].load(),
 					tally[kind][0].load());
-			std::printf("threads: check 1 called %ld, check 2 called %ld, ship queries %ld, arguments %s\n",
-				check_calls[1].load(), check_calls[2].load(), ship_queries.load(), bad_arguments ? "wrong" : "ok");
+			print_thread_checks();
 		}
 
 		constexpr int bench_rounds = 11;
@@ -250,7 +241,7 @@ namespace standin
 		{
 			player_page.player = &player;
 			set_parent_cell(CellKind::exterior);
-			scripted_answer = true;
+			scripted_answer = bench_answer;
 			scripted_aboard = false;
 			for (auto& argument : expected_arguments)
 				argument = nullptr;
@@ -413,6 +404,38 @@ namespace standin
 		}
 	}
 
+	void begin_thread_checks()
+	{
+		player_page.player = &player;
+		set_parent_cell(CellKind::interior);
+		reset_counters();
+		threaded = true;
+	}
+
+	bool thread_check(int site, std::uintptr_t first, bool aboard)
+	{
+		thread_aboard = aboard;
+		return game_function(site)(reinterpret_cast<void*>(first), reinterpret_cast<void*>(first ^ argument_keys[0]),
+			reinterpret_cast<void*>(first ^ argument_keys[1]), reinterpret_cast<void*>(first ^ argument_keys[2]));
+	}
+
+	void print_thread_checks()
+	{
+		threaded = false;
+		std::printf("threads: check 1 called %ld, check 2 called %ld, ship queries %ld, arguments %s\n",
+			check_calls[1].load(), check_calls[2].load(), ship_queries.load(), bad_arguments ? "wrong" : "ok");
+	}
+
+	void run_check_text(const std::string& text)
+	{
+		Check check;
+		if (!parse_check(text, check)) {
+			std::printf("game: bad check %s\n", text.c_str());
+			return;
+		}
+		run_check(check, checks.size());
+	}
+
 	void world_usage()
 	{
 		std::puts("  --check S:A:P:SHIP:CELL  after the messages, call game function S (1 or 2) whose check answers A\n"
@@ -423,8 +446,10 @@ namespace standin
 				  "  --threads T          after the messages, T threads call both game functions (see --calls)\n"
 				  "  --calls N            calls of each function per thread (default 100000)\n"
 				  "  --bench N            time N calls of game function 1 before and after the messages\n"
+				  "  --bench-answer A     the game's answer in the timed calls (true, the default, or false)\n"
 				  "  --refuse-protect S   the system refuses the plug-in a protection change at call site S (1 or 2)");
 		sites_usage();
+		play_usage();
 	}
 
 	bool world_option(const std::string& arg, const OptionValue& value)
@@ -447,8 +472,10 @@ namespace standin
 			refused_site = std::atoi(value().c_str());
 		} else if (arg == "--bench") {
 			bench_calls = std::atol(value().c_str());
+		} else if (arg == "--bench-answer") {
+			bench_answer = value() != "false";
 		} else {
-			return sites_option(arg, value);
+			return sites_option(arg, value) || play_option(arg, value);
 		}
 		return true;
 	}
@@ -466,6 +493,7 @@ namespace standin
 	{
 		if (refused_site == 1 || refused_site == 2)
 			patch_import(plugin, "kernel32.dll", "VirtualProtect", reinterpret_cast<void*>(refusing_protect));
+		play_plugin_loaded(plugin);
 	}
 
 	void world_loaded()
@@ -483,6 +511,7 @@ namespace standin
 		print_other_block();
 		if (thread_count > 0)
 			run_threads();
+		run_play();
 		if (bench_calls > 0) {
 			const double hooked = time_calls();
 			std::printf("bench calls %ld: unhooked %.2f ns, after the messages %.2f ns, added %.2f ns\n", bench_calls,

@@ -24,6 +24,16 @@ namespace standin
 	// After the host's messages.
 	void world_run();
 
+	// Runs one check written as for --check and prints its line.
+	void run_check_text(const std::string& text);
+
+	// Checks as the threaded run makes them, from any thread: the player present in an interior
+	// cell, the game's answer in bit 0 of the first argument, the other three derived from it.
+	void begin_thread_checks();
+	bool thread_check(int site, std::uintptr_t first, bool aboard);
+	// Ends them and prints what the game's side counted.
+	void print_thread_checks();
+
 	// The address-library entries the plug-in needs for this game: the two functions with the
 	// redirected calls, the player variable and the ship query, as offsets from the image base.
 	struct IdOffset

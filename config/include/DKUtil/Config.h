@@ -4,11 +4,14 @@
 
 #include "DKUtil/Impl/Config/data.h"
 #include "DKUtil/Impl/Config/ini.h"
+#include "DKUtil/Impl/Config/platform.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace DKUtil::Config
 {
@@ -32,6 +35,26 @@ namespace DKUtil::Config
 		// present file is never written: it is the user's.
 		void Load();
 
+		// What a reading while the game runs found.
+		struct Reread
+		{
+			enum class Outcome
+			{
+				unchanged,  // nothing read: the file is as last read or written, or gone
+				read,       // read without a problem into the staging settings
+				refused,    // read, or tried, with problems: the staging settings must not be used
+			} outcome = Outcome::unchanged;
+			// Each report's detail, only the first time a saved state of the file shows them.
+			std::vector<std::string> problems;
+		};
+
+		// Reads the file again, into the settings of `staging`, when its last-write time or size
+		// differs from those of the file last read or written. The same reading as Load's, but
+		// nothing is ever shown or written: a file that is gone stays gone. A file that could
+		// not be opened is tried again at the next call, as one held open by an editor will be
+		// readable once it lets go.
+		Reread ReadIfChanged(detail::SettingsTable& staging);
+
 		[[nodiscard]] std::uint32_t id() const noexcept { return _id; }
 		[[nodiscard]] const std::string& file_name() const noexcept { return _file_name; }
 		[[nodiscard]] detail::IParser& parser() noexcept { return *_parser; }
@@ -42,5 +65,10 @@ namespace DKUtil::Config
 		std::string _file_name;
 		std::unique_ptr<detail::IParser> _parser;  // holds a reference to _table, which it only uses later
 		detail::SettingsTable _table;
+		std::optional<detail::FileStamp> _stamp;  // of the file last read or written
+		// The state of the file whose problems were last given out, and those problems.
+		std::optional<detail::FileStamp> _refused;
+		std::vector<std::string> _refused_problems;
+		bool _retry = false;  // the last reading could not open the file
 	};
 }

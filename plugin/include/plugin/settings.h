@@ -14,4 +14,9 @@ namespace settings
 	// Reads Data\SFSE\Plugins\Orvelline.ini, or writes it with the defaults when nothing is
 	// there. Called once, while the plug-in loads.
 	void load_settings();
+
+	// Reads the file again when it changed since it was last read or written, and applies it
+	// when both values are good: a change saved while the game runs takes effect without a
+	// restart. Never shows a box, never writes the file, never waits for another thread.
+	void look_at_file() noexcept;
 }

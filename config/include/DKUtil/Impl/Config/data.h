@@ -3,6 +3,7 @@
 // file share.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -143,7 +144,9 @@ namespace DKUtil::Config::detail
 		std::string _key;
 		std::string _section;
 		bool _is_collection = false;
-		T _value{};
+		// A number or a bool is atomic: the settings may be read again while game threads read
+		// them. Lock-free at these sizes, so a read stays one plain load.
+		std::conditional_t<std::is_arithmetic_v<T>, std::atomic<T>, T> _value{};
 		// Numbers start with the whole range: a range of 0 to 0 would clamp every parsed number to 0.
 		T _minimum = lowest();
 		T _maximum = highest();

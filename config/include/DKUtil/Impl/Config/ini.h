@@ -8,8 +8,11 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
+#include <source_location>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace DKUtil::Config::detail
 {
@@ -62,7 +65,17 @@ namespace DKUtil::Config::detail
 
 		[[nodiscard]] const Document& document() const noexcept { return _document; }
 
+		// Each report's detail goes into `problems` instead of a box: for a reading while the
+		// game runs, where a box would stop a game thread.
+		void report_into(std::vector<std::string>* problems) noexcept { _problems = problems; }
+		// Whether the last Parse could not load its file or text.
+		[[nodiscard]] bool load_failed() const noexcept { return _load_failed; }
+
 	private:
+		void report(const std::string& detail, std::source_location loc = std::source_location::current());
+		// The last net under the parser's own reports: an exception (out of memory, mostly) is
+		// reported and the load goes on, so nothing escapes into the host.
+		void report_exception(std::string_view failed, const std::exception& e, std::source_location loc) noexcept;
 		const char* error_text();
 		void apply(IData& setting, std::string_view key, std::string_view value);
 		template <class Setting, class Convert>
@@ -71,5 +84,7 @@ namespace DKUtil::Config::detail
 
 		Document _document;
 		std::array<char, 72> _error{};
+		std::vector<std::string>* _problems = nullptr;
+		bool _load_failed = false;
 	};
 }

@@ -3,6 +3,8 @@
 // parser and the settings file build without any system header.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,19 @@ namespace DKUtil::Config::detail
 	// bad network path, an invalid name). Any other failure counts as present, so that reading
 	// the file reports it.
 	bool anything_exists_at(std::string_view path);
+
+	// What tells one saved state of a file from another without opening it.
+	struct FileStamp
+	{
+		std::uint64_t last_write;  // in the system's own units
+		std::uint64_t size;
+		bool operator==(const FileStamp&) const = default;
+	};
+
+	// Nothing when the system cannot tell, mostly because nothing is there. Opens nothing: a
+	// handle would keep the user's editor from saving, and a file held open without sharing
+	// still answers.
+	std::optional<FileStamp> file_stamp(std::string_view path);
 
 	// The C library's message for the current errno, cut to fit size - 1 characters.
 	void describe_errno(char* buffer, std::size_t size);

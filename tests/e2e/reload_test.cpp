@@ -1,0 +1,228 @@
+// Orvelline.ini edited while the game runs, through the real DLL in the stand-in game: what a
+// check answers two seconds after each save, what the log says, and that the plug-in neither
+// shows a box nor touches the file.
+
+#include "game_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+	std::string ini(const std::string& interiors, const std::string& outside_ship)
+	{
+		return "[General]\r\nbNoFastTravelInInteriors = " + interiors + "\r\nbNoFastTravelOutsideShip = " + outside_ship
+			+ "\r\n";
+	}
+
+	// Notepad's "Unicode": UTF-16 little endian after its byte-order mark.
+	std::string utf16(const std::string& ascii)
+	{
+		std::string bytes = "\xFF\xFE";
+		for (const char c : ascii) {
+			bytes += c;
+			bytes += '\0';
+		}
+		return bytes;
+	}
+
+	const std::string applied_prefix = "info settings.cpp: Orvelline.ini read again: ";
+	std::string applied(const char* interiors, const char* outside_ship)
+	{
+		return applied_prefix + "bNoFastTravelInInteriors = " + interiors
+			+ ", bNoFastTravelOutsideShip = " + outside_ship;
+	}
+	const std::string kept
+		= "warning settings.cpp: Orvelline.ini changed, but the previous settings stay: DKU_C: Parser#0: ";
+
+	// The log's entries after the two of the start, as "level file: message".
+	std::vector<std::string> entries_after_start()
+	{
+		const std::regex entry(R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\]\[(\w+)\]\(([^:]+):\d+\) (.*))");
+		std::vector<std::string> found;
+		for (const auto& line : e2e::split_lines(e2e::read_file(e2e::log_path()))) {
+			std::smatch m;
+			found.push_back(
+				std::regex_match(line, m, entry) ? m[1].str() + " " + m[2].str() + ": " + m[3].str() : line);
+		}
+		return found.size() > 2 ? std::vector<std::string>(found.begin() + 2, found.end()) : std::vector<std::string>{};
+	}
+
+	// "SITE:ANSWER:PLAYER:SHIP:CELL -> RESULT" for each check the game printed.
+	std::vector<std::string> answers(const e2e::GameRun& run)
+	{
+		std::vector<std::string> found;
+		for (const auto& line : run.lines_starting("check "))
+			found.push_back(line.substr(6, line.find(" (") - 6));
+		return found;
+	}
+
+	// The captures of the one line that starts with the prefix, or nothing when there is not
+	// exactly one such line or it does not match.
+	std::vector<std::string> captures(const e2e::GameRun& run, std::string_view prefix, const std::string& pattern)
+	{
+		const auto lines = run.lines_starting(prefix);
+		std::smatch m;
+		if (lines.size() != 1 || !std::regex_match(lines[0], m, std::regex(pattern)))
+			return {};
+		return std::vector<std::string>(m.begin() + 1, m.end());
+	}
+
+	// A step of play: a file the game writes (as "write:" or "hold:" wants it), or any other step.
+	struct Step
+	{
+		std::string step;
+		std::string bytes;  // what write: and hold: put in the file
+	};
+
+	constexpr const char* ashore_outside = "1:true:present:ashore:exterior";
+	constexpr const char* ashore_inside = "2:true:present:ashore:interior";
+}
+
+TEST(Reload, ChangesSavedWhileTheGameRunsTakeEffectAtTheChecksTwoSecondsLater)
+{
+	const auto check = [](const char* c) { return Step{ std::string("check:") + c, {} }; };
+	const auto write = [](std::string bytes) { return Step{ "write:", std::move(bytes) }; };
+	const auto wait = [](int ms) { return Step{ "wait:" + std::to_string(ms), {} }; };
+	const struct
+	{
+		const char* name = "";
+		std::string start = {};  // the file the game starts with
+		std::vector<Step> steps = {};
+		std::vector<std::string> answers = {};  // the checks' answers, in order
+		std::vector<std::string> log = {};      // the entries after the start's
+		bool removed = false;                   // the file is gone at the end
+	} rows[] = {
+		{ .name = "a change saved after the first check, at both sites, and a change back",
+			.start = ini("false", "false"),
+			.steps = { check(ashore_outside), check("2:true:present:ashore:exterior"), write(ini("false", "true")),
+				wait(2000), check(ashore_outside), check("2:true:present:ashore:exterior"),
+				write(ini("false", "false")), wait(2000), check(ashore_outside) },
+			.answers = { "1:true:present:ashore:exterior -> true", "2:true:present:ashore:exterior -> true",
+				"1:true:present:ashore:exterior -> false", "2:true:present:ashore:exterior -> false",
+				"1:true:present:ashore:exterior -> true" },
+			.log = { applied("false", "true"), applied("false", "false") } },
+		{ .name = "a bad value keeps both previous values; the next change is read again",
+			.start = ini("false", "false"),
+			.steps = { write(ini("true", "yes")), wait(2000), check(ashore_inside), wait(1200), check(ashore_inside),
+				write(ini("true", "false")), wait(2000), check(ashore_inside) },
+			.answers = { "2:true:present:ashore:interior -> true", "2:true:present:ashore:interior -> true",
+				"2:true:present:ashore:interior -> false" },
+			.log = { kept
+					+ "Invalid bool input | Value type mismatch! | File: Data\\SFSE\\Plugins\\Orvelline.ini | Key: "
+					  "bNoFastTravelOutsideShip, Expected: Boolean, Value: yes",
+				applied("true", "false") } },
+		{ .name = "a key left out of the new file takes its default, as at the next start",
+			.start = ini("true", "true"),
+			.steps = { write("[General]\r\nbNoFastTravelOutsideShip = 1\r\n"), wait(2000), check(ashore_inside) },
+			.answers = { "2:true:present:ashore:interior -> false" },
+			.log = { applied("false", "true") } },
+		{ .name = "a removed file keeps the values and is not written again",
+			.start = ini("false", "true"),
+			.steps = { check(ashore_outside), { "remove", {} }, wait(2000), check(ashore_outside), wait(1200),
+				check(ashore_outside) },
+			.answers = { "1:true:present:ashore:exterior -> false", "1:true:present:ashore:exterior -> false",
+				"1:true:present:ashore:exterior -> false" },
+			.log = {},
+			.removed = true },
+		{ .name = "a UTF-16 file",
+			.start = ini("false", "false"),
+			.steps = { write(utf16(ini("TRUE", "0"))), wait(2000), check(ashore_inside), check(ashore_outside) },
+			.answers = { "2:true:present:ashore:interior -> false", "1:true:present:ashore:exterior -> true" },
+			.log = { applied("true", "false") } },
+		{ .name = "a file held open without sharing is read once it is let go",
+			.start = ini("false", "false"),
+			.steps = { { "hold:", ini("false", "true") }, wait(2000), check(ashore_outside), wait(1200),
+				check(ashore_outside), { "release", {} }, wait(2000), check(ashore_outside) },
+			.answers = { "1:true:present:ashore:exterior -> true", "1:true:present:ashore:exterior -> true",
+				"1:true:present:ashore:exterior -> false" },
+			.log = { kept + "Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini | Permission denied",
+				applied("false", "true") } },
+	};
+	const e2e::GameFolder game("reload_steps");
+	for (const auto& row : rows) {
+		SCOPED_TRACE(row.name);
+		game.write(game.ini_path(), row.start);
+		std::vector<std::string> args = { "--send", "0" };
+		std::string last_written = row.start;
+		for (std::size_t i = 0; i < row.steps.size(); ++i) {
+			auto step = row.steps[i].step;
+			if (step == "write:" || step == "hold:") {
+				const auto source = "step" + std::to_string(i) + ".ini";
+				game.write(source, row.steps[i].bytes);
+				step += source;
+				last_written = row.steps[i].bytes;
+			}
+			args.insert(args.end(), { "--then", step });
+		}
+		const auto run = game.run(args);
+		ASSERT_EQ(run.exit_code, 0u) << run.out;
+		EXPECT_TRUE(run.lines_starting("box ").empty()) << run.out;
+		EXPECT_EQ(answers(run), row.answers) << run.out;
+		EXPECT_EQ(entries_after_start(), row.log) << run.out;
+		if (row.removed)
+			EXPECT_FALSE(std::filesystem::exists(game.ini_path()));
+		else
+			EXPECT_EQ(game.read(game.ini_path()), last_written);
+	}
+}
+
+TEST(Reload, EightThreadsCheckingWhileTheFileChangesGetTheOldOrTheNewAnswers)
+{
+	const e2e::GameFolder game("reload_threads");
+	game.write(game.ini_path(), ini("false", "false"));
+	game.write("new.ini", ini("true", "true"));
+	const auto run = game.run({ "--send", "0", "--then", "threads:8", "--then", "wait:1500", "--then", "write:new.ini",
+		"--then", "wait:3000", "--then", "join" });
+	ASSERT_EQ(run.exit_code, 0u) << run.out;
+
+	// The settings decide only an allowed check ashore (in an interior cell): true before, false
+	// after. Every other answer is the same under both.
+	const std::regex tally(R"(threads 8 answer=(\w+) ship=(\w+): true (\d+) false (\d+))");
+	int kinds = 0;
+	for (const auto& line : run.lines_starting("threads 8 ")) {
+		std::smatch m;
+		ASSERT_TRUE(std::regex_match(line, m, tally)) << line;
+		++kinds;
+		const bool allowed = m[1] == "true", aboard = m[2] == "aboard";
+		const long trues = std::stol(m[3]), falses = std::stol(m[4]);
+		if (!allowed)
+			EXPECT_EQ(trues, 0) << line;
+		else if (aboard)
+			EXPECT_EQ(falses, 0) << line;
+		else
+			EXPECT_TRUE(trues > 0 && falses > 0) << line;
+	}
+	EXPECT_EQ(kinds, 4) << run.out;
+
+	// Each thread went from the old answer to the new once, and for good within two seconds
+	// of the save.
+	double written_at = -1;
+	for (const auto& line : run.lines_starting("play "))
+		if (line.ends_with(": write:new.ini"))
+			written_at = std::stod(line.substr(5));
+	ASSERT_GE(written_at, 0) << run.out;
+	const auto changes = captures(run, "threads: most changes",
+		R"(threads: most changes of one thread's answer ashore (\d+), last true (\d+) ms, first false (\d+) ms)");
+	ASSERT_EQ(changes.size(), 3u) << run.out;
+	EXPECT_EQ(changes[0], "1") << run.out;
+	EXPECT_LT(std::stod(changes[1]), written_at + 2000) << run.out;
+	EXPECT_GT(std::stod(changes[2]), written_at) << run.out;
+	const auto counted = run.lines_starting("threads: check 1 called ");
+	ASSERT_EQ(counted.size(), 1u) << run.out;
+	EXPECT_TRUE(counted[0].ends_with("arguments ok")) << counted[0];
+
+	// One look at a time, a second or more apart, and one reading of the change.
+	const auto looks = captures(run, "game: the plug-in looked",
+		R"(game: the plug-in looked at its settings file (\d+) times from \d+ threads, at most 1 at once, at least (\d+) ms apart)");
+	ASSERT_EQ(looks.size(), 2u) << run.out;
+	EXPECT_GE(std::stol(looks[0]), 3) << run.out;
+	EXPECT_GE(std::stol(looks[1]), 1000) << run.out;
+	EXPECT_EQ(entries_after_start(), std::vector<std::string>{ applied("true", "true") });
+	EXPECT_TRUE(run.lines_starting("box ").empty()) << run.out;
+}
