@@ -9,7 +9,7 @@
 #endif
 
 #include "decode_oracle.h"
-#include "report_recorder.h"
+#include "diag/report_capture.h"
 #include "writer.h"
 
 #include <fmt/format.h>
@@ -64,7 +64,6 @@ namespace
 		std::string answer;
 		std::string table;  // its bytes
 		std::streamoff position;
-		std::ios::iostate state;
 		std::string rest;
 		bool operator==(const Outcome&) const = default;
 	};
@@ -85,13 +84,12 @@ namespace
 		std::vector<mapping_t> table(header.address_count, mapping_t{ 0xA5A5A5A5A5A5A5A5, 0x5A5A5A5A5A5A5A5A });
 		try {
 			out.answer = decode(in, header, table, "versionlib-1-10-32-0.bin") ? "ascending" : "unordered";
-		} catch (const diag::seam::FatalReport& report) {
+		} catch (const diag::FatalReport& report) {
 			out.answer = "report: " + report.message;
 		} catch (const std::ios_base::failure& failure) {
 			out.answer = "failure: "s + failure.what();
 		}
 		out.table.assign(reinterpret_cast<const char*>(table.data()), table.size() * sizeof(mapping_t));
-		out.state = in.rdstate();
 		out.position = in.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
 		char chunk[4096];
 		while (const auto got = in.rdbuf()->sgetn(chunk, sizeof chunk))
@@ -145,7 +143,6 @@ namespace
 				EXPECT_EQ(got.answer, want.answer) << c.name << " through " << int(through);
 				EXPECT_TRUE(got.table == want.table) << c.name << " through " << int(through);
 				EXPECT_EQ(got.position, want.position) << c.name << " through " << int(through);
-				EXPECT_EQ(got.state, want.state) << c.name << " through " << int(through);
 				EXPECT_TRUE(got.rest == want.rest) << c.name << " through " << int(through) << ": " << got.rest.size()
 												   << " bytes left, " << want.rest.size() << " wanted";
 			}

@@ -3,6 +3,7 @@
 
 #include "box_line.h"
 #include "game_run.h"
+#include "shown_on_failure.h"
 
 #include <gtest/gtest.h>
 
@@ -17,41 +18,45 @@ namespace
 	constexpr std::uint32_t exit_code_user_exit = 0x4641494C;
 
 	// The one warning box a report shows: its style, caption and the detail in its body.
-	void expect_one_report(const e2e::GameRun& run, const std::string& detail, const std::string& row)
+	void expect_one_report(const e2e::GameRun& run, const std::string& detail)
 	{
 		const auto boxes = run.lines_starting("box ");
-		ASSERT_EQ(boxes.size(), 1u) << row << "\n" << run.out;
+		ASSERT_EQ(boxes.size(), 1u);
 		EXPECT_TRUE(boxes[0].starts_with("box A style=0x34 caption=Orvelline text=Error occurred at code ->"))
-			<< row << "\n"
 			<< boxes[0];
 		EXPECT_NE(boxes[0].find("\\n\\nDetail ->\\n" + standin::box_escape(detail) + "\\n\\nContinuing may result"),
 			std::string::npos)
-			<< row << "\n"
 			<< boxes[0];
 		// Logged first, in the log file, which exists by the time settings load.
 		const auto log = e2e::read_file(e2e::log_path());
-		EXPECT_NE(log.find("[critical]"), std::string::npos) << row << "\n" << log;
-		EXPECT_NE(log.find(detail.substr(0, detail.find('\n'))), std::string::npos) << row << "\n" << log;
+		const e2e::ShownOnFailure shown("the log", log);
+		EXPECT_NE(log.find("[critical]"), std::string::npos);
+		EXPECT_NE(log.find(detail.substr(0, detail.find('\n'))), std::string::npos);
 	}
 }
 
 TEST(Settings, AFreshStartWritesTheDefaultFileAndAPresentOneIsNeverRewritten)
 {
 	const e2e::GameFolder game("config_fresh");
-	auto run = game.run({});
-	EXPECT_EQ(run.exit_code, 0u) << run.out;
-	EXPECT_TRUE(run.has_line("load true")) << run.out;
-	EXPECT_TRUE(run.lines_starting("box ").empty()) << run.out;
-	EXPECT_EQ(game.read(game.ini_path()), default_ini);
+	{
+		const auto run = game.run({});
+		const e2e::ShownOnFailure shown(run);
+		EXPECT_EQ(run.exit_code, 0u);
+		EXPECT_TRUE(run.has_line("load true"));
+		EXPECT_TRUE(run.lines_starting("box ").empty());
+		EXPECT_EQ(game.read(game.ini_path()), default_ini);
+	}
 
 	// What the user wrote stays as it is: incomplete, unsorted, other keys, an empty file.
 	for (const auto& text : { std::string("[General]\nbNoFastTravelOutsideShip = true\n"),
 			 std::string("; mine\r\n[Zeta]\r\nbNoFastTravelInInteriors=TRUE\r\n[Alpha]\r\nsOther = x\r\n"),
 			 std::string() }) {
+		SCOPED_TRACE(text);
 		game.write(game.ini_path(), text);
-		run = game.run({});
-		EXPECT_EQ(run.exit_code, 0u) << run.out;
-		EXPECT_TRUE(run.lines_starting("box ").empty()) << text << "\n" << run.out;
+		const auto run = game.run({});
+		const e2e::ShownOnFailure shown(run);
+		EXPECT_EQ(run.exit_code, 0u);
+		EXPECT_TRUE(run.lines_starting("box ").empty());
 		EXPECT_EQ(game.read(game.ini_path()), text);
 	}
 }
@@ -60,6 +65,7 @@ TEST(Settings, ValuesThatAreNoBooleanAreReportedAndTheirSettingKeepsItsDefault)
 {
 	const e2e::GameFolder game("config_mismatch");
 	for (const std::string value : { "yes", "2", "", "\"true\"", "truee" }) {
+		SCOPED_TRACE(value);
 		const std::string text = "[General]\r\nbNoFastTravelInInteriors = " + value + "\r\n";
 		game.write(game.ini_path(), text);
 		const std::string detail
@@ -69,14 +75,17 @@ TEST(Settings, ValuesThatAreNoBooleanAreReportedAndTheirSettingKeepsItsDefault)
 
 		// No, or a box that cannot show: the plug-in loads on.
 		for (const char* answer : { "no", "fail" }) {
+			SCOPED_TRACE(answer);
 			const auto run = game.run({ "--answer", answer });
-			EXPECT_EQ(run.exit_code, 0u) << value << " " << answer << "\n" << run.out;
-			EXPECT_TRUE(run.has_line("load true")) << run.out;
-			expect_one_report(run, detail, value);
+			const e2e::ShownOnFailure shown(run);
+			EXPECT_EQ(run.exit_code, 0u);
+			EXPECT_TRUE(run.has_line("load true"));
+			expect_one_report(run, detail);
 		}
 		const auto run = game.run({ "--answer", "yes" });
-		EXPECT_EQ(run.exit_code, exit_code_user_exit) << value << "\n" << run.out;
-		EXPECT_FALSE(run.has_line("load true")) << run.out;
+		const e2e::ShownOnFailure shown(run);
+		EXPECT_EQ(run.exit_code, exit_code_user_exit);
+		EXPECT_FALSE(run.has_line("load true"));
 		EXPECT_EQ(game.read(game.ini_path()), text);
 	}
 }
@@ -86,9 +95,10 @@ TEST(Settings, EachBadKeyGetsItsOwnReport)
 	const e2e::GameFolder game("config_two_bad");
 	game.write(game.ini_path(), "[General]\nbNoFastTravelInInteriors = on\n[Other]\nbNoFastTravelOutsideShip = off\n");
 	const auto run = game.run({ "--answer", "no", "--answer", "no" });
-	EXPECT_EQ(run.exit_code, 0u) << run.out;
+	const e2e::ShownOnFailure shown(run);
+	EXPECT_EQ(run.exit_code, 0u);
 	const auto boxes = run.lines_starting("box ");
-	ASSERT_EQ(boxes.size(), 2u) << run.out;
+	ASSERT_EQ(boxes.size(), 2u);
 	// Sections are read sorted by name, so General comes first.
 	EXPECT_NE(boxes[0].find("Key: bNoFastTravelInInteriors, Expected: Boolean, Value: on"), std::string::npos)
 		<< boxes[0];
@@ -100,33 +110,43 @@ TEST(Settings, AFileThatCannotBeReadOrWrittenIsReportedAndLoadingGoesOn)
 {
 	// A folder where the file should be counts as present, and reading it fails.
 	{
+		SCOPED_TRACE("a folder in its place");
 		const e2e::GameFolder game("config_folder");
 		std::filesystem::create_directories(game.ini_path());
-		auto run = game.run({ "--answer", "no" });
-		EXPECT_EQ(run.exit_code, 0u) << run.out;
-		EXPECT_TRUE(run.has_line("load true")) << run.out;
-		const auto boxes = run.lines_starting("box ");
-		ASSERT_EQ(boxes.size(), 1u) << run.out;
-		EXPECT_NE(boxes[0].find(standin::box_escape(
-					  "Detail ->\nDKU_C: Parser#0: Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\n")),
-			std::string::npos)
-			<< boxes[0];
-		EXPECT_TRUE(std::filesystem::is_directory(game.ini_path()));
-		run = game.run({ "--answer", "yes" });
-		EXPECT_EQ(run.exit_code, exit_code_user_exit) << run.out;
+		{
+			const auto run = game.run({ "--answer", "no" });
+			const e2e::ShownOnFailure shown(run);
+			EXPECT_EQ(run.exit_code, 0u);
+			EXPECT_TRUE(run.has_line("load true"));
+			const auto boxes = run.lines_starting("box ");
+			ASSERT_EQ(boxes.size(), 1u);
+			EXPECT_NE(boxes[0].find(standin::box_escape(
+						  "Detail ->\nDKU_C: Parser#0: Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\n")),
+				std::string::npos)
+				<< boxes[0];
+			EXPECT_TRUE(std::filesystem::is_directory(game.ini_path()));
+		}
+		const auto run = game.run({ "--answer", "yes" });
+		const e2e::ShownOnFailure shown(run);
+		EXPECT_EQ(run.exit_code, exit_code_user_exit);
 	}
 	// The plug-in loaded from elsewhere, with no Data\SFSE\Plugins to write into.
 	{
+		SCOPED_TRACE("no folder to write into");
 		const e2e::GameFolder game("config_unwritable");
 		std::filesystem::rename(game.plugins() / "Orvelline.dll", game.root() / "Orvelline.dll");
 		std::filesystem::remove_all(game.root() / "Data");
-		auto run = game.run({ "--dll", "Orvelline.dll", "--addrlib", "none", "--answer", "no" });
-		EXPECT_EQ(run.exit_code, 0u) << run.out;
-		EXPECT_TRUE(run.has_line("load true")) << run.out;
-		expect_one_report(run, "DKU_C: Parser#0: Writing file failed!\nNo such file or directory", "unwritable");
-		EXPECT_FALSE(std::filesystem::exists(game.root() / "Data"));
-		run = game.run({ "--dll", "Orvelline.dll", "--addrlib", "none", "--answer", "yes" });
-		EXPECT_EQ(run.exit_code, exit_code_user_exit) << run.out;
+		{
+			const auto run = game.run({ "--dll", "Orvelline.dll", "--addrlib", "none", "--answer", "no" });
+			const e2e::ShownOnFailure shown(run);
+			EXPECT_EQ(run.exit_code, 0u);
+			EXPECT_TRUE(run.has_line("load true"));
+			expect_one_report(run, "DKU_C: Parser#0: Writing file failed!\nNo such file or directory");
+			EXPECT_FALSE(std::filesystem::exists(game.root() / "Data"));
+		}
+		const auto run = game.run({ "--dll", "Orvelline.dll", "--addrlib", "none", "--answer", "yes" });
+		const e2e::ShownOnFailure shown(run);
+		EXPECT_EQ(run.exit_code, exit_code_user_exit);
 	}
 }
 
@@ -152,13 +172,15 @@ TEST(Settings, AUnicodeFileFromNotepadIsReadAndLeftAsItIs)
 		  "player read yes, arguments ok)";
 	const e2e::GameFolder game("config_utf16");
 	for (const bool big_endian : { false, true }) {
+		SCOPED_TRACE(big_endian ? "big endian" : "little endian");
 		const auto bytes = utf16(text, big_endian);
 		game.write(game.ini_path(), bytes);
 		const auto run = game.run(args);
-		EXPECT_EQ(run.exit_code, 0u) << big_endian << "\n" << run.out;
-		EXPECT_TRUE(run.lines_starting("box ").empty()) << big_endian << "\n" << run.out;
-		EXPECT_TRUE(run.has_line(restricted)) << big_endian << "\n" << run.out;
-		EXPECT_EQ(game.read(game.ini_path()), bytes) << big_endian;
+		const e2e::ShownOnFailure shown(run);
+		EXPECT_EQ(run.exit_code, 0u);
+		EXPECT_TRUE(run.lines_starting("box ").empty());
+		EXPECT_TRUE(run.has_line(restricted));
+		EXPECT_EQ(game.read(game.ini_path()), bytes);
 	}
 
 	// After the mark, a lone surrogate or half a character: the load fails and says why.
@@ -168,12 +190,12 @@ TEST(Settings, AUnicodeFileFromNotepadIsReadAndLeftAsItIs)
 		auto with_answer = args;
 		with_answer.insert(with_answer.begin(), { "--answer", "no" });
 		const auto run = game.run(with_answer);
-		EXPECT_EQ(run.exit_code, 0u) << run.out;
+		const e2e::ShownOnFailure shown(run);
+		EXPECT_EQ(run.exit_code, 0u);
 		expect_one_report(run,
 			"DKU_C: Parser#0: Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\nThe file is not valid UTF-16 "
-			"after its byte-order mark",
-			"broken UTF-16");
-		EXPECT_TRUE(run.has_line(unrestricted)) << "the settings keep their defaults\n" << run.out;
+			"after its byte-order mark");
+		EXPECT_TRUE(run.has_line(unrestricted)) << "the settings keep their defaults";
 		EXPECT_EQ(game.read(game.ini_path()), broken);
 	}
 }

@@ -2,6 +2,7 @@
 // interface checks and the log file.
 
 #include "game_run.h"
+#include "shown_on_failure.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -59,13 +60,14 @@ TEST(Load, ReadsTheRecordLoadsAndLogsTheTwoStartLines)
 {
 	const e2e::GameFolder game("load_basic");
 	const auto run = game.run({});
-	EXPECT_EQ(run.exit_code, 0u) << run.out;
-	EXPECT_TRUE(run.has_line(expected_record_hex())) << run.out;
-	EXPECT_TRUE(run.has_line("load true")) << run.out;
+	const e2e::ShownOnFailure shown(run);
+	EXPECT_EQ(run.exit_code, 0u);
+	EXPECT_TRUE(run.has_line(expected_record_hex()));
+	EXPECT_TRUE(run.has_line("load true"));
 	EXPECT_EQ(run.lines_starting("host: query interface"),
 		(std::vector<std::string>{ "host: query interface 1 -> offered", "host: query interface 2 -> offered",
 			"host: query interface 3 -> offered", "host: query interface 4 -> offered" }));
-	EXPECT_TRUE(run.has_line("host: register listener handle=7 sender=SFSE -> registered")) << run.out;
+	EXPECT_TRUE(run.has_line("host: register listener handle=7 sender=SFSE -> registered"));
 
 	const auto lines = log_lines();
 	ASSERT_GE(lines.size(), 2u);
@@ -79,9 +81,10 @@ TEST(Load, ASecondHostInitialisationQueriesNothing)
 {
 	const e2e::GameFolder game("load_twice");
 	const auto run = game.run({ "--load-twice" });
+	const e2e::ShownOnFailure shown(run);
 	EXPECT_EQ(run.exit_code, 0u);
-	EXPECT_EQ(run.lines_starting("load true").size(), 2u) << run.out;
-	EXPECT_EQ(run.lines_starting("host: query interface").size(), 4u) << run.out;
+	EXPECT_EQ(run.lines_starting("load true").size(), 2u);
+	EXPECT_EQ(run.lines_starting("host: query interface").size(), 4u);
 }
 
 TEST(Load, EachStartEmptiesTheLog)
@@ -109,13 +112,13 @@ TEST(Load, NullLoadInterfaceEndsTheProcessBeforeTheLogExists)
 	const e2e::GameFolder game("load_null");
 	std::filesystem::remove(e2e::log_path());
 	const auto run = game.run({ "--null-load" });
-	EXPECT_EQ(run.exit_code, 1u) << run.out;
+	const e2e::ShownOnFailure shown(run);
+	EXPECT_EQ(run.exit_code, 1u);
 	EXPECT_FALSE(std::filesystem::exists(e2e::log_path()));
 	EXPECT_FALSE(run.has_line("load true"));
-	EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(\[critical\] \[API\.cpp:\d+\] interface is null\r?\n)")))
-		<< run.out;
+	EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(\[critical\] \[API\.cpp:\d+\] interface is null\r?\n)")));
 	const auto boxes = run.lines_starting("box ");
-	ASSERT_EQ(boxes.size(), 1u) << run.out;
+	ASSERT_EQ(boxes.size(), 1u);
 	EXPECT_TRUE(std::regex_match(boxes[0],
 		std::regex(R"(box W style=0x0 caption=Orvelline\.dll text=SFSE/API\.cpp\(\d+\): interface is null answer=0)")))
 		<< boxes[0];
@@ -139,14 +142,16 @@ TEST(Load, OutOfDateInterfacesWarnOnStandardOutputAndAreStillUsed)
 	const e2e::GameFolder game("load_versions");
 	const std::regex warning(R"(\[warning\] \[API\.h:\d+\] interface definition is out of date)");
 	for (const auto& row : rows) {
+		SCOPED_TRACE(row.name);
 		const auto run = game.run({ "--iface-version", row.version });
-		EXPECT_EQ(run.exit_code, 0u) << row.name;
+		const e2e::ShownOnFailure shown(run);
+		EXPECT_EQ(run.exit_code, 0u);
 		const auto out_lines = e2e::split_lines(run.out);
 		const auto count = std::count_if(
 			out_lines.begin(), out_lines.end(), [&](const std::string& l) { return std::regex_search(l, warning); });
-		EXPECT_EQ(count, row.warnings) << row.name << "\n" << run.out;
-		EXPECT_TRUE(run.has_line("host: register listener handle=7 sender=SFSE -> registered")) << row.name;
-		EXPECT_EQ(e2e::read_file(e2e::log_path()).find("out of date"), std::string::npos) << row.name;
+		EXPECT_EQ(count, row.warnings);
+		EXPECT_TRUE(run.has_line("host: register listener handle=7 sender=SFSE -> registered"));
+		EXPECT_EQ(e2e::read_file(e2e::log_path()).find("out of date"), std::string::npos);
 	}
 }
 
@@ -154,42 +159,50 @@ TEST(Load, AMissingOrRefusingMessagingInterfaceIsLoggedAndLoadingGoesOn)
 {
 	const e2e::GameFolder game("load_listener");
 
-	const auto refused = game.run({ "--refuse-listener" });
-	EXPECT_EQ(refused.exit_code, 0u);
-	EXPECT_TRUE(refused.has_line("load true")) << refused.out;
-	auto lines = log_lines();
-	EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-				  [](const std::string& l) {
-					  return matches(
-						  l, R"(\[error\]\(Interfaces\.cpp:\d+\) Failed to register messaging listener for SFSE)");
-				  }),
-		1)
-		<< e2e::read_file(e2e::log_path());
-
-	const auto withheld = game.run({ "--withhold", "1" });
-	EXPECT_EQ(withheld.exit_code, 0u);
-	EXPECT_TRUE(withheld.has_line("load true")) << withheld.out;
-	EXPECT_TRUE(withheld.has_line("host: query interface 1 -> none"));
-	lines = log_lines();
-	EXPECT_EQ(
-		std::count_if(lines.begin(), lines.end(),
-			[](const std::string& l) {
-				return matches(l,
-					R"(\[error\]\(Interfaces\.cpp:\d+\) Failed to register messaging listener for SFSE: the host offers no messaging interface)");
-			}),
-		1)
-		<< e2e::read_file(e2e::log_path());
+	{
+		SCOPED_TRACE("a refusing interface");
+		const auto run = game.run({ "--refuse-listener" });
+		const e2e::ShownOnFailure shown(run);
+		EXPECT_EQ(run.exit_code, 0u);
+		EXPECT_TRUE(run.has_line("load true"));
+		const auto lines = log_lines();
+		EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+					  [](const std::string& l) {
+						  return matches(
+							  l, R"(\[error\]\(Interfaces\.cpp:\d+\) Failed to register messaging listener for SFSE)");
+					  }),
+			1)
+			<< e2e::read_file(e2e::log_path());
+	}
+	{
+		SCOPED_TRACE("a missing interface");
+		const auto run = game.run({ "--withhold", "1" });
+		const e2e::ShownOnFailure shown(run);
+		EXPECT_EQ(run.exit_code, 0u);
+		EXPECT_TRUE(run.has_line("load true"));
+		EXPECT_TRUE(run.has_line("host: query interface 1 -> none"));
+		const auto lines = log_lines();
+		EXPECT_EQ(
+			std::count_if(lines.begin(), lines.end(),
+				[](const std::string& l) {
+					return matches(l,
+						R"(\[error\]\(Interfaces\.cpp:\d+\) Failed to register messaging listener for SFSE: the host offers no messaging interface)");
+				}),
+			1)
+			<< e2e::read_file(e2e::log_path());
+	}
 }
 
 TEST(Load, WithheldMenuAndTaskInterfacesDrawNoMessage)
 {
 	const e2e::GameFolder game("load_withheld");
 	const auto run = game.run({ "--withhold", "3", "--withhold", "4" });
+	const e2e::ShownOnFailure shown(run);
 	EXPECT_EQ(run.exit_code, 0u);
 	EXPECT_TRUE(run.has_line("load true"));
 	for (const auto& line : log_lines())
 		EXPECT_EQ(line.find("[warning]"), std::string::npos) << line;
-	EXPECT_EQ(run.out.find("[warning]"), std::string::npos) << run.out;
+	EXPECT_EQ(run.out.find("[warning]"), std::string::npos);
 }
 
 TEST(Dll, CarriesItsVersionResource)
@@ -232,14 +245,13 @@ TEST(Load, ANullMessageIsIgnoredAndTheNextOneStillInstalls)
 {
 	const e2e::GameFolder game("load_null_message");
 	const auto run = game.run({ "--send-null", "--send", "0", "--send-null", "--check", "2:true:present:ashore:none" });
-	EXPECT_EQ(run.exit_code, 0u) << run.out;
+	const e2e::ShownOnFailure shown(run);
+	EXPECT_EQ(run.exit_code, 0u);
 	EXPECT_EQ(run.lines_starting("host: null message"),
-		(std::vector<std::string>{ "host: null message to 1 listener(s)", "host: null message to 1 listener(s)" }))
-		<< run.out;
-	EXPECT_TRUE(run.lines_starting("box ").empty()) << run.out;
-	EXPECT_TRUE(run.has_line("game: done")) << run.out;
+		(std::vector<std::string>{ "host: null message to 1 listener(s)", "host: null message to 1 listener(s)" }));
+	EXPECT_TRUE(run.lines_starting("box ").empty());
+	EXPECT_TRUE(run.has_line("game: done"));
 	// The hooks went in: the game's own check would not read the player.
 	EXPECT_TRUE(run.has_line("check 2:true:present:ashore:none -> true (check 1 called 0, check 2 called 1, ship "
-							 "queries 0, player read yes, arguments ok)"))
-		<< run.out;
+							 "queries 0, player read yes, arguments ok)"));
 }

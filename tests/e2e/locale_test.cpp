@@ -3,6 +3,7 @@
 // page cannot hold must work as well as one it can.
 
 #include "game_run.h"
+#include "shown_on_failure.h"
 #include "win/win.h"
 
 #include <gtest/gtest.h>
@@ -48,13 +49,15 @@ namespace
 	{
 		game.write(game.ini_path(), ini);
 		std::filesystem::remove(log);
+		SCOPED_TRACE(row);
 		const auto run = game.run_installed(start);
-		EXPECT_EQ(run.exit_code, 0u) << row << "\n" << run.out;
-		EXPECT_TRUE(run.has_line("load true")) << row << "\n" << run.out;
-		EXPECT_TRUE(run.lines_starting("box ").empty()) << row << "\n" << run.out;
-		EXPECT_TRUE(run.has_line(restricted)) << row << "\n" << run.out;
-		EXPECT_EQ(game.read(game.ini_path()), ini) << row;
-		EXPECT_NE(e2e::read_file(log).find("Orvelline v10000 loaded"), std::string::npos) << row;
+		const e2e::ShownOnFailure shown(run);
+		EXPECT_EQ(run.exit_code, 0u);
+		EXPECT_TRUE(run.has_line("load true"));
+		EXPECT_TRUE(run.lines_starting("box ").empty());
+		EXPECT_TRUE(run.has_line(restricted));
+		EXPECT_EQ(game.read(game.ini_path()), ini);
+		EXPECT_NE(e2e::read_file(log).find("Orvelline v10000 loaded"), std::string::npos);
 	}
 
 	// Points the user's Documents folder elsewhere for the test's life, as a player may have moved it.
@@ -137,8 +140,9 @@ TEST(Locale, TheSettingsDialogShowsAValueInTheCodePage)
 		SCOPED_TRACE(row.value);
 		game.write(game.ini_path(), std::string("[General]\r\nbNoFastTravelInInteriors = ") + row.value + "\r\n");
 		const auto run = game.run({});
+		const e2e::ShownOnFailure shown(run);
 		const auto boxes = run.lines_starting("box A style=0x34 caption=Orvelline text=");
-		ASSERT_EQ(boxes.size(), 1u) << run.out;
+		ASSERT_EQ(boxes.size(), 1u);
 		EXPECT_NE(boxes[0].find("Key: bNoFastTravelInInteriors, Expected: Boolean, Value: "
 					  + row.shown.at(expected_code_page()) + "\\n\\nContinuing may result"),
 			std::string::npos)

@@ -3,6 +3,7 @@
 // shows a box nor touches the file.
 
 #include "game_run.h"
+#include "shown_on_failure.h"
 
 #include <gtest/gtest.h>
 
@@ -161,10 +162,11 @@ TEST(Reload, ChangesSavedWhileTheGameRunsTakeEffectAtTheChecksTwoSecondsLater)
 			args.insert(args.end(), { "--then", step });
 		}
 		const auto run = game.run(args);
-		ASSERT_EQ(run.exit_code, 0u) << run.out;
-		EXPECT_TRUE(run.lines_starting("box ").empty()) << run.out;
-		EXPECT_EQ(answers(run), row.answers) << run.out;
-		EXPECT_EQ(entries_after_start(), row.log) << run.out;
+		const e2e::ShownOnFailure shown(run);
+		ASSERT_EQ(run.exit_code, 0u);
+		EXPECT_TRUE(run.lines_starting("box ").empty());
+		EXPECT_EQ(answers(run), row.answers);
+		EXPECT_EQ(entries_after_start(), row.log);
 		if (row.removed)
 			EXPECT_FALSE(std::filesystem::exists(game.ini_path()));
 		else
@@ -179,7 +181,8 @@ TEST(Reload, EightThreadsCheckingWhileTheFileChangesGetTheOldOrTheNewAnswers)
 	game.write("new.ini", ini("true", "true"));
 	const auto run = game.run({ "--send", "0", "--then", "threads:8", "--then", "wait:1500", "--then", "write:new.ini",
 		"--then", "wait:3000", "--then", "join" });
-	ASSERT_EQ(run.exit_code, 0u) << run.out;
+	const e2e::ShownOnFailure shown(run);
+	ASSERT_EQ(run.exit_code, 0u);
 
 	// The settings decide only an allowed check ashore (in an interior cell): true before, false
 	// after. Every other answer is the same under both.
@@ -198,7 +201,7 @@ TEST(Reload, EightThreadsCheckingWhileTheFileChangesGetTheOldOrTheNewAnswers)
 		else
 			EXPECT_TRUE(trues > 0 && falses > 0) << line;
 	}
-	EXPECT_EQ(kinds, 4) << run.out;
+	EXPECT_EQ(kinds, 4);
 
 	// Each thread went from the old answer to the new once, and for good within two seconds
 	// of the save.
@@ -206,23 +209,23 @@ TEST(Reload, EightThreadsCheckingWhileTheFileChangesGetTheOldOrTheNewAnswers)
 	for (const auto& line : run.lines_starting("play "))
 		if (line.ends_with(": write:new.ini"))
 			written_at = std::stod(line.substr(5));
-	ASSERT_GE(written_at, 0) << run.out;
+	ASSERT_GE(written_at, 0);
 	const auto changes = captures(run, "threads: most changes",
 		R"(threads: most changes of one thread's answer ashore (\d+), last true (\d+) ms, first false (\d+) ms)");
-	ASSERT_EQ(changes.size(), 3u) << run.out;
-	EXPECT_EQ(changes[0], "1") << run.out;
-	EXPECT_LT(std::stod(changes[1]), written_at + 2000) << run.out;
-	EXPECT_GT(std::stod(changes[2]), written_at) << run.out;
+	ASSERT_EQ(changes.size(), 3u);
+	EXPECT_EQ(changes[0], "1");
+	EXPECT_LT(std::stod(changes[1]), written_at + 2000);
+	EXPECT_GT(std::stod(changes[2]), written_at);
 	const auto counted = run.lines_starting("threads: check 1 called ");
-	ASSERT_EQ(counted.size(), 1u) << run.out;
+	ASSERT_EQ(counted.size(), 1u);
 	EXPECT_TRUE(counted[0].ends_with("arguments ok")) << counted[0];
 
 	// One look at a time, a second or more apart, and one reading of the change.
 	const auto looks = captures(run, "game: the plug-in looked",
 		R"(game: the plug-in looked at its settings file (\d+) times from \d+ threads, at most 1 at once, at least (\d+) ms apart)");
-	ASSERT_EQ(looks.size(), 2u) << run.out;
-	EXPECT_GE(std::stol(looks[0]), 3) << run.out;
-	EXPECT_GE(std::stol(looks[1]), 1000) << run.out;
+	ASSERT_EQ(looks.size(), 2u);
+	EXPECT_GE(std::stol(looks[0]), 3);
+	EXPECT_GE(std::stol(looks[1]), 1000);
 	EXPECT_EQ(entries_after_start(), std::vector<std::string>{ applied("true", "true") });
-	EXPECT_TRUE(run.lines_starting("box ").empty()) << run.out;
+	EXPECT_TRUE(run.lines_starting("box ").empty());
 }

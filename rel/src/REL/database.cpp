@@ -76,18 +76,18 @@ namespace REL::database
 		}
 
 		// Each type byte's whole record length, or 0 for a record only the careful path decodes:
-		// an invalid ID code, and a scaled offset in a file without a pointer size.
-		constexpr std::array<std::uint8_t, 256> record_lengths(bool pointer_size_known)
+		// an invalid ID code, and without `scaled` a scaled offset.
+		constexpr std::array<std::uint8_t, 256> record_lengths(bool scaled)
 		{
 			std::array<std::uint8_t, 256> lengths{};
 			for (unsigned type = 0; type < 256; ++type)
-				if ((type & 0xF) <= 7 && (pointer_size_known || (type & 0x80) == 0))
+				if ((type & 0xF) <= 7 && (scaled || (type & 0x80) == 0))
 					lengths[type]
 						= static_cast<std::uint8_t>(1 + codes[type & 0x7].width + codes[(type >> 4) & 0x7].width);
 			return lengths;
 		}
-		constexpr auto lengths_sized = record_lengths(true);
-		constexpr auto lengths_unsized = record_lengths(false);
+		constexpr auto lengths_with_scaled = record_lengths(true);
+		constexpr auto lengths_without_scaled = record_lengths(false);
 
 		std::uint64_t load_u64(const std::uint8_t* at) noexcept
 		{
@@ -105,34 +105,13 @@ namespace REL::database
 			bool ascending = true;
 		};
 
-		// A scaled offset is stored divided by the pointer size. For a power of two that is a
-		// shift, masked to 0 for an unscaled record, so the mix of the two costs no branch.
-		struct ShiftScale
-		{
-			unsigned shift;
-			std::uint64_t base(unsigned type, std::uint64_t offset) const noexcept { return offset >> by(type); }
-			std::uint64_t back(unsigned type, std::uint64_t value) const noexcept { return value << by(type); }
-			unsigned by(unsigned type) const noexcept { return shift & (0u - (type >> 7)); }
-		};
-		struct DivideScale
-		{
-			std::uint64_t pointer_size;
-			std::uint64_t base(unsigned type, std::uint64_t offset) const noexcept
-			{
-				return (type & 0x80) != 0 ? offset / pointer_size : offset;
-			}
-			std::uint64_t back(unsigned type, std::uint64_t value) const noexcept
-			{
-				return (type & 0x80) != 0 ? value * pointer_size : value;
-			}
-		};
-
 		// Decodes records from `next` while a whole record of the longest kind lies before `end`,
-		// the table has room and the type is one the table allows; answers where it stopped. The
-		// state stays in locals, and only 8-byte loads read the operands.
-		template <class Scale>
+		// the table has room and the type is one `lengths` allows; answers where it stopped. The
+		// state stays in locals, and only 8-byte loads read the operands. A scaled offset is stored
+		// divided by the pointer size, here 1 << `shift`: the shift is masked to 0 for an unscaled
+		// record, so that a mix of the two costs no branch.
 		const std::uint8_t* decode_run(const std::uint8_t* next, const std::uint8_t* end, mapping_t* out_end,
-			const std::array<std::uint8_t, 256>& lengths, Scale scale, Cursor& cursor) noexcept
+			const std::array<std::uint8_t, 256>& lengths, unsigned shift, Cursor& cursor) noexcept
 		{
 			if (end - next < std::ptrdiff_t{ longest_record })
 				return next;
@@ -153,7 +132,8 @@ namespace REL::database
 				const auto previous_id = id;
 				id = apply(id_code, id, id_operand);
 				ascending &= previous_id < id;
-				offset = scale.back(type, apply(offset_code, scale.base(type, offset), offset_operand));
+				const unsigned by = shift & (0u - (type >> 7));
+				offset = apply(offset_code, offset >> by, offset_operand) << by;
 				*out++ = { id, offset };
 				next += length;
 			}
@@ -263,15 +243,14 @@ namespace REL::database
 			*cursor.out++ = { cursor.id, cursor.offset };
 		}
 
-		template <class Scale>
 		bool decode_all(RecordBlock& block, std::span<mapping_t> table, const std::array<std::uint8_t, 256>& lengths,
-			Scale scale, std::uint64_t pointer_size, std::string_view filename, const std::source_location& where)
+			unsigned shift, std::uint64_t pointer_size, std::string_view filename, const std::source_location& where)
 		{
 			Cursor cursor{ table.data() };
 			mapping_t* const out_end = table.data() + table.size();
 			while (cursor.out != out_end) {
 				block.top_up(static_cast<std::uint64_t>(out_end - cursor.out));
-				block.consumed_to(decode_run(block.next(), block.end(), out_end, lengths, scale, cursor));
+				block.consumed_to(decode_run(block.next(), block.end(), out_end, lengths, shift, cursor));
 				// The block's end, a rare record or the file's last bytes.
 				if (cursor.out != out_end)
 					decode_one(block, pointer_size, cursor, filename, where);
@@ -315,13 +294,12 @@ namespace REL::database
 		static_assert(std::endian::native == std::endian::little, "the operands are loaded as they lie in the file");
 		const std::uint64_t pointer_size = header.pointer_size;
 		RecordBlock block(in, table.size());
-		// Without a pointer size the fast loop meets no scaled record, so its shift is never used.
-		if (pointer_size == 0)
-			return decode_all(block, table, lengths_unsized, ShiftScale{ 0 }, pointer_size, filename, where);
+		// The files use a power of two. Any other pointer size, and none, leaves the scaled records
+		// to the careful path, which divides or reports.
 		if (std::has_single_bit(pointer_size))
-			return decode_all(block, table, lengths_sized,
-				ShiftScale{ static_cast<unsigned>(std::countr_zero(pointer_size)) }, pointer_size, filename, where);
-		return decode_all(block, table, lengths_sized, DivideScale{ pointer_size }, pointer_size, filename, where);
+			return decode_all(block, table, lengths_with_scaled, static_cast<unsigned>(std::countr_zero(pointer_size)),
+				pointer_size, filename, where);
+		return decode_all(block, table, lengths_without_scaled, 0, pointer_size, filename, where);
 	}
 
 	void sort_by_id(std::span<mapping_t> table, std::string_view filename, std::source_location where)
