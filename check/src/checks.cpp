@@ -50,6 +50,8 @@ namespace check
 			std::optional<REL::Version> version;
 			// Why the address library and the call sites cannot be checked; empty when they can.
 			std::string unchecked;
+			// Why the call sites cannot, where that differs.
+			std::string sites_unchecked = {};
 		};
 
 		GameLine check_game(const fs::path& folder, Report& report)
@@ -70,6 +72,16 @@ namespace check
 				read = REL::read_product_version(exe.wstring());
 			} catch (const std::exception&) {
 				read.reset();
+			}
+			// A download or copy cut short loses the version with the sections after the code. That
+			// is a warning, not a failure: the exit code stays 0, since neither Orvelline nor its
+			// installation is at fault and the game's own repair brings back all the check missed.
+			if (const auto cut = read ? std::nullopt : incomplete(exe)) {
+				report.warn("Game", *cut, "verify the game files in Steam or the Xbox app, or install the game again");
+				return { std::nullopt,
+					fmt::format("not checked: {} is incomplete, so there is no game version to pick it by", game_exe),
+					fmt::format("not checked: {} is incomplete; the plug-in tests them itself when the game starts",
+						game_exe) };
 			}
 			if (!read) {
 				report.fail("Game", fmt::format("{} has no readable product version", game_exe),
@@ -455,7 +467,7 @@ namespace check
 		check_documents_data(game_folder, settings, report);
 		if (!game.unchecked.empty()) {
 			report.note("Address library", game.unchecked);
-			report.note("Call sites", game.unchecked);
+			report.note("Call sites", game.sites_unchecked.empty() ? game.unchecked : game.sites_unchecked);
 		} else if (!check_address_library(game_folder, *game.version, platform, report)) {
 			report.note("Call sites",
 				"not checked: the plug-in finds them through the address library, which the "

@@ -26,7 +26,8 @@ namespace check
 		public:
 			explicit ExeFile(const std::filesystem::path& path) : in(path, std::ios::binary) { }
 
-			// False when the file cannot be read or is no 64-bit PE image.
+			// False when the file cannot be read or is no 64-bit PE image; ended() then tells
+			// whether the headers ran past the file's end.
 			bool parse()
 			{
 				std::int32_t nt = 0;
@@ -55,16 +56,33 @@ namespace check
 			}
 
 			[[nodiscard]] std::uint64_t base() const noexcept { return image_base; }
+			[[nodiscard]] bool is_open() const { return in.is_open(); }
+			[[nodiscard]] bool ended() const noexcept { return ran_out; }
+
+			std::uint64_t size()
+			{
+				in.clear();
+				in.seekg(0, std::ios::end);
+				return static_cast<std::uint64_t>(static_cast<std::streamoff>(in.tellg()));
+			}
+
+			// Where the last section's data ends in the file.
+			[[nodiscard]] std::uint64_t sections_end() const noexcept
+			{
+				std::uint64_t end = 0;
+				for (const auto& section : sections)
+					if (section.size_of_raw_data != 0)
+						end = std::max(end, std::uint64_t(section.pointer_to_raw_data) + section.size_of_raw_data);
+				return end;
+			}
 
 			// Whether the sections place any of the `count` bytes from `address` beyond the file's
 			// end, as in a download cut short: those bytes are not the game's code, nor zeros.
 			bool cut_before(std::uint64_t address, std::uint64_t count)
 			{
-				in.clear();
-				in.seekg(0, std::ios::end);
-				const auto size = static_cast<std::uint64_t>(static_cast<std::streamoff>(in.tellg()));
+				const auto end = size();
 				for (std::uint64_t i = 0; i < count; ++i)
-					if (const auto at = raw_position(address + i - image_base); at && *at >= size)
+					if (const auto at = raw_position(address + i - image_base); at && *at >= end)
 						return true;
 				return false;
 			}
@@ -93,7 +111,9 @@ namespace check
 			{
 				in.clear();
 				in.seekg(static_cast<std::streamoff>(at));
-				return static_cast<bool>(in.read(reinterpret_cast<char*>(&value), sizeof value));
+				const bool held = static_cast<bool>(in.read(reinterpret_cast<char*>(&value), sizeof value));
+				ran_out = ran_out || !held;
+				return held;
 			}
 
 			// Where the file holds the byte mapped at `rva`: none beyond a section's raw data, which
@@ -122,10 +142,27 @@ namespace check
 			}
 
 			std::ifstream in;
+			bool ran_out = false;
 			std::uint64_t image_base = 0;
 			std::vector<REL::SectionHeader> sections;
 			SFSE::detail::GameCode game;
 		};
+	}
+
+	std::optional<std::string> incomplete(const std::filesystem::path& exe)
+	{
+		ExeFile file(exe);
+		if (!file.is_open())
+			return std::nullopt;
+		if (!file.parse())
+			return file.ended()
+				? std::optional(fmt::format(
+					  "Starfield.exe is incomplete: the file ends within its headers, after {} bytes", file.size()))
+				: std::nullopt;
+		if (const auto size = file.size(); size < file.sections_end())
+			return fmt::format(
+				"Starfield.exe is incomplete: its sections end at {} bytes, the file has {}", file.sections_end(), size);
+		return std::nullopt;
 	}
 
 	void check_call_sites(const std::filesystem::path& exe,

@@ -491,33 +491,46 @@ namespace
 	// A section of Starfield.exe as its header gives it.
 	struct Section
 	{
+		std::string name;
 		std::size_t header;  // where its header lies in the file
-		std::uint32_t virtual_address, raw_position;
+		std::uint32_t virtual_address, raw_size, raw_position;
 	};
 
-	std::uint32_t u32_at(const std::string& bytes, std::size_t at)
+	template <class T> T at(const std::string& bytes, std::size_t offset)
 	{
-		std::uint32_t value = 0;
-		std::memcpy(&value, bytes.data() + at, sizeof value);
+		T value{};
+		std::memcpy(&value, bytes.data() + offset, sizeof value);
 		return value;
+	}
+
+	std::size_t nt_headers(const std::string& exe) { return at<std::uint32_t>(exe, 0x3C); }
+
+	std::vector<Section> sections_of(const std::string& exe)
+	{
+		const auto nt = nt_headers(exe);
+		const auto table = nt + 0x18 + at<std::uint16_t>(exe, nt + 0x14);
+		std::vector<Section> sections;
+		for (std::size_t i = 0; i < at<std::uint16_t>(exe, nt + 6); ++i) {
+			const auto header = table + i * 40;
+			sections.push_back({ exe.substr(header, 8).c_str(), header, at<std::uint32_t>(exe, header + 12),
+				at<std::uint32_t>(exe, header + 16), at<std::uint32_t>(exe, header + 20) });
+		}
+		return sections;
 	}
 
 	Section section_of(const std::string& exe, std::string_view name)
 	{
-		const auto nt = u32_at(exe, 0x3C);
-		const auto table = nt + 0x18 + (u32_at(exe, nt + 0x14) & 0xFFFF);
-		for (std::size_t i = 0; i < (u32_at(exe, nt + 4) >> 16); ++i) {
-			const auto at = table + i * 40;
-			if (exe.compare(at, name.size() + 1, std::string(name) + '\0') == 0)
-				return { at, u32_at(exe, at + 12), u32_at(exe, at + 20) };
-		}
+		for (const auto& section : sections_of(exe))
+			if (section.name == name)
+				return section;
 		ADD_FAILURE() << "no section " << name;
 		return {};
 	}
 }
 
-// As a download cut short leaves it, when the headers and the version resource are whole: the
-// sections place the code, or part of a site, beyond the file's end.
+// As a download or copy cut short leaves it. While the version resource is whole, the check
+// tells which sites the sections place beyond the file's end; once it is lost too, the game
+// line tells that the file is incomplete. Nothing blames the code, and the check passes.
 TEST(InstallationCheck, AGameExecutableCutShortIsNoFaultOfTheCode)
 {
 	const auto game = installed("check_cut");
@@ -527,33 +540,75 @@ TEST(InstallationCheck, AGameExecutableCutShortIsNoFaultOfTheCode)
 	const auto printed = game.run({ "--offsets" });
 	const auto line = printed.lines_starting("addrlib: id " + std::to_string(plugin::call_sites[0].function_id) + " ");
 	ASSERT_EQ(line.size(), 1u) << printed.out;
-	const auto site_1 = std::stoull(line[0].substr(line[0].find("0x") + 2), nullptr, 16) + plugin::call_sites[0].offset
-		- code.virtual_address;
+	const auto site_1_rva
+		= std::stoull(line[0].substr(line[0].find("0x") + 2), nullptr, 16) + plugin::call_sites[0].offset;
+	const auto site_1 = site_1_rva - code.virtual_address;
+	const auto site_1_address = at<std::uint64_t>(exe, nt_headers(exe) + 0x18 + 0x18) + site_1_rva;
+	std::uint32_t sections_end = 0;
+	for (const auto& section : sections_of(exe))
+		sections_end = std::max(sections_end, section.raw_position + section.raw_size);
+	// As in most executables, the version resource follows the code in the file.
+	ASSERT_LT(code.raw_position + code.raw_size, section_of(exe, ".rsrc").raw_position);
+
+	const auto code_placed_at = [&](std::uint32_t position) {
+		return [&, position] {
+			auto cut = exe;
+			std::memcpy(cut.data() + code.header + 20, &position, sizeof position);
+			return cut;
+		};
+	};
+	const auto cut_after = [&](std::size_t size) { return [&, size] { return exe.substr(0, size); }; };
+	const auto site_1_beyond = fmt::format("[INFO] Call site 1 (ID 153381 + 0xC3): the site at 0x{:X} lies beyond "
+										   "the end of Starfield.exe: the file is incomplete, so the call sites cannot "
+										   "be checked on disk; the plug-in tests them itself when the game starts\n",
+		site_1_address);
+	const auto sites_left = std::string("Left unchecked (the lines marked [INFO] say why): Call site 1 (ID 153381 + "
+										"0xC3), Call site 2 (ID 153382 + 0xB1).\n");
+	const auto version_lost = [&](const std::string& why) {
+		return "[WARN] Game: Starfield.exe is incomplete: " + why
+			+ "\n       Fix: verify the game files in Steam or the Xbox app, or install the game again\n"
+			+ steam_installation
+			+ "[INFO] Address library: not checked: Starfield.exe is incomplete, so there is no game version to "
+			  "pick it by\n"
+			  "[INFO] Call sites: not checked: Starfield.exe is incomplete; the plug-in tests them itself when the "
+			  "game starts\n";
+	};
+	const auto library_left = std::string("Orvelline will load, but see the lines marked [WARN] for what to put "
+										  "right. Left unchecked (the lines marked [INFO] say why): Address library, "
+										  "Call sites.\n");
 	const struct
 	{
 		const char* name;
-		std::uint32_t code_position;  // in the file, where the code section's header places it
+		std::function<std::string()> starfield_exe;
+		std::string lines;
+		std::string last;
 	} rows[] = {
-		{ .name = "the code section past the end", .code_position = static_cast<std::uint32_t>(exe.size()) },
+		{ .name = "the code section past the end",
+			.starfield_exe = code_placed_at(static_cast<std::uint32_t>(exe.size())),
+			.lines = site_1_beyond,
+			.last = sites_left },
 		{ .name = "the file ends after four bytes of site 1",
-			.code_position = static_cast<std::uint32_t>(exe.size() - site_1 - 4) },
+			.starfield_exe = code_placed_at(static_cast<std::uint32_t>(exe.size() - site_1 - 4)),
+			.lines = site_1_beyond,
+			.last = sites_left },
+		{ .name = "the file cut before site 1, the version resource with it",
+			.starfield_exe = cut_after(code.raw_position + site_1 - 16),
+			.lines = version_lost(fmt::format(
+				"its sections end at {} bytes, the file has {}", sections_end, code.raw_position + site_1 - 16)),
+			.last = library_left },
+		{ .name = "the file cut within its headers",
+			.starfield_exe = cut_after(0x100),
+			.lines = version_lost("the file ends within its headers, after 256 bytes"),
+			.last = library_left },
 	};
 	for (const auto& row : rows) {
 		SCOPED_TRACE(row.name);
-		auto cut = exe;
-		std::memcpy(cut.data() + code.header + 20, &row.code_position, sizeof row.code_position);
-		game.write("Starfield.exe", cut);
+		game.write("Starfield.exe", row.starfield_exe());
 		const auto run = run_check(game);
 		EXPECT_EQ(run.exit_code, 0u) << run.out;
-		EXPECT_TRUE(std::regex_search(run.out,
-			std::regex(R"(\[INFO\] Call site 1 \(ID 153381 \+ 0xC3\): the site at 0x[0-9A-F]+ lies beyond the end of )"
-					   R"(Starfield\.exe: the file is incomplete, so the call sites cannot be checked on disk; the )"
-					   R"(plug-in tests them itself when the game starts\n)")))
-			<< run.out;
+		EXPECT_NE(run.out.find(row.lines), std::string::npos) << run.out;
 		EXPECT_EQ(run.out.find("[FAIL]"), std::string::npos) << run.out;
-		EXPECT_TRUE(run.out.ends_with("Left unchecked (the lines marked [INFO] say why): Call site 1 (ID 153381 + "
-									  "0xC3), Call site 2 (ID 153382 + 0xB1).\n"))
-			<< run.out;
+		EXPECT_TRUE(run.out.ends_with(row.last)) << run.out;
 	}
 }
 
