@@ -154,14 +154,15 @@ namespace check
 		ExeFile file(exe);
 		if (!file.is_open())
 			return std::nullopt;
-		if (!file.parse())
-			return file.ended()
-				? std::optional(fmt::format(
-					  "Starfield.exe is incomplete: the file ends within its headers, after {} bytes", file.size()))
-				: std::nullopt;
-		if (const auto size = file.size(); size < file.sections_end())
+		if (!file.parse()) {
+			if (!file.ended())
+				return std::nullopt;
 			return fmt::format(
-				"Starfield.exe is incomplete: its sections end at {} bytes, the file has {}", file.sections_end(), size);
+				"Starfield.exe is incomplete: the file ends within its headers, after {} bytes", file.size());
+		}
+		if (const auto size = file.size(); size < file.sections_end())
+			return fmt::format("Starfield.exe is incomplete: its sections end at {} bytes, the file has {}",
+				file.sections_end(), size);
 		return std::nullopt;
 	}
 
