@@ -7,6 +7,7 @@
 #include "diag/report_capture.h"
 #include "orvelline_version.h"
 #include "plugin/hooks.h"
+#include "plugin/record.h"
 #include "plugin/settings.h"
 #include "sites.h"
 #include "win/win.h"
@@ -68,7 +69,14 @@ namespace check
 				return std::nullopt;
 			}
 			const auto version = *read;
-			if (version != orvelline::game_runtime)
+			if (!plugin::host_loads_on(version))
+				report.fail("Game",
+					fmt::format("{} {}: the script extender's build for this version does not load Orvelline and "
+								"lists it as incompatible in sfse.txt; Orvelline runs on game versions {}",
+						game_exe, version.to_string("."), plugin::loading_range_text()),
+					fmt::format("remove Orvelline ({}), or play a game version from {}",
+						utf8(plugins_folder / "Orvelline.dll"), plugin::loading_range_text()));
+			else if (version != orvelline::game_runtime)
 				report.ok("Game",
 					fmt::format("{} {}; Orvelline is built for {}, so its call sites below decide", game_exe,
 						version.to_string("."), orvelline::game_runtime.to_string(".")));
@@ -163,14 +171,16 @@ namespace check
 					"close programs that hold the file, and check its permissions");
 				return;
 			}
-			// From game version 1.15 on, libraries have another layout and other IDs; the reader's
-			// own report would send the player after a library of this format, which does not exist.
+			// Libraries of game 1.15 and later have another layout and other IDs; such a file under
+			// this version's name is a wrong download, and the reader's own report would send the
+			// player after a library of this format, which does not exist.
 			std::int32_t format = 0;
 			if (in.read(reinterpret_cast<char*>(&format), sizeof format) && format != REL::database::format) {
 				report.fail("Address library",
-					fmt::format("{} has format {}: its IDs are not the ones this plug-in uses", utf8(relative), format),
-					"remove Orvelline (Data\\SFSE\\Plugins\\Orvelline.dll), or keep the game at a version "
-					"from 1.7.23.0 to 1.14.74.0");
+					fmt::format("{} has format {}: it is made for another game version, and its IDs are not the "
+								"ones this plug-in uses",
+						utf8(relative), format),
+					install);
 				return;
 			}
 			in.clear();
@@ -317,8 +327,15 @@ namespace check
 		check_loader(game_folder, platform, report);
 		check_plugin(game_folder, report);
 		check_documents_data(report);
-		if (version)
+		if (version && plugin::host_loads_on(*version)) {
 			check_address_library(game_folder, *version, platform, report);
+		} else if (version) {
+			// The game line has said it all: on this version none of the plug-in's code runs.
+			const auto unchecked
+				= fmt::format("not checked: on game version {} nothing of Orvelline runs", version->to_string("."));
+			report.note("Address library", unchecked);
+			report.note("Call sites", unchecked);
+		}
 		check_settings(report);
 		std::fputs(report.failed() ? "Orvelline will not work as configured: see the lines marked [FAIL].\n"
 				: report.incomplete()

@@ -11,12 +11,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -25,16 +27,63 @@ namespace
 	// A game folder as after the first start: Starfield.exe, the Steam library and the script
 	// extender's loader beside it, the plug-in, and the address library and INI that the first
 	// start wrote. The check only looks for the loader, so an empty file stands in for it.
-	e2e::GameFolder installed(const std::string& name, const char* game_exe = "standin-game.exe")
+	e2e::GameFolder installed(const std::string& name)
 	{
 		e2e::GameFolder game(name);
 		game.write("sfse_loader.exe", "");
 		for (const auto* file : { "steam_api64.dll" })
 			std::filesystem::copy_file(e2e::bin_folder() / file, game.root() / file);
-		std::filesystem::copy_file(e2e::bin_folder() / game_exe, game.root() / "Starfield.exe");
-		const auto first = game.run({ "--dll", "Data\\SFSE\\Plugins\\Orvelline.dll" }, game_exe);
+		std::filesystem::copy_file(e2e::bin_folder() / "standin-game.exe", game.root() / "Starfield.exe");
+		const auto first = game.run({ "--dll", "Data\\SFSE\\Plugins\\Orvelline.dll" });
 		EXPECT_EQ(first.exit_code, 0u) << first.out;
 		return game;
+	}
+
+	// A version resource that holds only what the game's version is read from: the product
+	// version under US English, Unicode. Nodes are 32-bit aligned, as the resource format wants.
+	std::string version_resource(const std::string& text)
+	{
+		const auto node = [](std::u16string_view key, std::string_view value, std::uint16_t value_length,
+							  std::uint16_t type, const std::vector<std::string>& children) {
+			std::string out(6, '\0');
+			out.append(reinterpret_cast<const char*>(key.data()), key.size() * 2).append(2, '\0');
+			const auto align = [&out] { out.resize((out.size() + 3) & ~std::size_t{ 3 }, '\0'); };
+			align();
+			out += value;
+			for (const auto& child : children) {
+				align();
+				out += child;
+			}
+			const std::uint16_t head[3] = { static_cast<std::uint16_t>(out.size()), value_length, type };
+			std::memcpy(out.data(), head, sizeof head);
+			return out;
+		};
+		const std::u16string wide(text.begin(), text.end());
+		const std::string product(reinterpret_cast<const char*>(wide.c_str()), (wide.size() + 1) * 2);
+		const auto string = node(u"ProductVersion", product, static_cast<std::uint16_t>(wide.size() + 1), 1, {});
+		const std::uint32_t fixed[13] = { 0xFEEF04BD, 0x00010000, 0, 0, 0, 0, 0x3F, 0, 0x40004, 1, 0, 0, 0 };
+		return node(u"VS_VERSION_INFO", std::string(reinterpret_cast<const char*>(fixed), sizeof fixed), sizeof fixed,
+			0, { node(u"StringFileInfo", {}, 0, 1, { node(u"040904B0", {}, 0, 1, { string }) }) });
+	}
+
+	// Gives the game folder's Starfield.exe another version, and its address library the same:
+	// the same code under another version's name.
+	void set_game_version(const e2e::GameFolder& game, const std::string& version)
+	{
+		const auto exe = game.root() / "Starfield.exe";
+		HANDLE update = ::BeginUpdateResourceW(exe.c_str(), TRUE);
+		ASSERT_NE(update, nullptr);
+		auto data = version_resource(version);
+		ASSERT_TRUE(::UpdateResourceW(update, MAKEINTRESOURCEW(16) /* RT_VERSION */, MAKEINTRESOURCEW(VS_VERSION_INFO),
+			MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), data.data(), static_cast<DWORD>(data.size())));
+		ASSERT_TRUE(::EndUpdateResourceW(update, FALSE));
+
+		auto library = game.read(addrlib);
+		std::int32_t parts[4] = {};
+		ASSERT_EQ(std::sscanf(version.c_str(), "%d.%d.%d.%d", &parts[0], &parts[1], &parts[2], &parts[3]), 4);
+		std::memcpy(library.data() + 4, parts, sizeof parts);
+		std::filesystem::remove(game.root() / addrlib);
+		game.write(std::filesystem::path("Data/SFSE/Plugins") / standin::addrlib::file_name(parts, false), library);
 	}
 
 	// The console writes CR LF line ends; the lines are what the tests compare.
@@ -61,14 +110,14 @@ namespace
 			<< run.out;
 	}
 
+	// The lines between the game's and the address library's on a good Steam installation.
+	const std::string steam_installation = "[OK]   Platform: Steam (steam_api64.dll beside the game)\n"
+										   "[OK]   Script extender: sfse_loader.exe\n"
+										   "[OK]   Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll\n";
+
 	std::string expected_good(const std::string& settings_lines)
 	{
-		return "[OK]   Game: Starfield.exe 1.10.32.0\n"
-			   "[OK]   Platform: Steam (steam_api64.dll beside the game)\n"
-			   "[OK]   Script extender: sfse_loader.exe\n"
-			   "[OK]   Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll\n"
-			   "[OK]   Address library: "
-			+ addrlib
+		return "[OK]   Game: Starfield.exe 1.10.32.0\n" + steam_installation + "[OK]   Address library: " + addrlib
 			+ ", 1004 addresses\n"
 			  "[OK]   Address library: holds every address Orvelline needs\n"
 			  "[OK]   Call site 1 (ID 153381 + 0xC3): a call into the game's code\n"
@@ -202,21 +251,63 @@ TEST(InstallationCheck, ALibraryThatHoldsAnIdTwiceFails)
 // The call sites and the library's format: what the check tells of a game version whose code
 // differs from the one Orvelline is built for.
 
-TEST(InstallationCheck, AnotherGameVersionPassesWhenItsCallSitesHoldTheCalls)
+TEST(InstallationCheck, OnEachGameVersionSaysWhetherTheScriptExtenderLoadsThePlugIn)
 {
-	const auto game = installed("check_1_14", "standin-game-1-14.exe");
-	const auto run = run_check(game);
-	EXPECT_EQ(run.exit_code, 0u) << run.out;
-	EXPECT_TRUE(run.out.starts_with(
-		"[OK]   Game: Starfield.exe 1.14.74.0; Orvelline is built for 1.10.32.0, so its call sites below decide\n"
-		"[OK]   Platform: Steam (steam_api64.dll beside the game)\n"
-		"[OK]   Script extender: sfse_loader.exe\n"
-		"[OK]   Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll\n"
-		"[OK]   Address library: Data\\SFSE\\Plugins\\versionlib-1-14-74-0.bin, 1004 addresses\n"
-		"[OK]   Address library: holds every address Orvelline needs\n"
-		"[OK]   Call site 1 (ID 153381 + 0xC3): a call into the game's code\n"
-		"[OK]   Call site 2 (ID 153382 + 0xB1): a call into the game's code\n"))
-		<< run.out;
+	struct Case
+	{
+		const char* version;
+		bool move_site = false;  // the first call site's function lies 16 bytes further on
+		std::string lines;
+		bool passes = false;
+	};
+	// Every line from the game's to the settings': the one fault is told once, on the game line.
+	const auto refused = [](const std::string& version) {
+		return "[FAIL] Game: Starfield.exe " + version
+			+ ": the script extender's build for this version does not load Orvelline and lists it as "
+			  "incompatible in sfse.txt; Orvelline runs on game versions 1.8.86.0 up to the last version before "
+			  "1.14.70.0\n"
+			  "       Fix: remove Orvelline (Data\\SFSE\\Plugins\\Orvelline.dll), or play a game version from "
+			  "1.8.86.0 up to the last version before 1.14.70.0\n"
+			+ steam_installation + "[INFO] Address library: not checked: on game version " + version
+			+ " nothing of Orvelline runs\n"
+			  "[INFO] Call sites: not checked: on game version "
+			+ version + " nothing of Orvelline runs\n[OK]   Settings: ";
+	};
+	const auto runs = [](const std::string& version) {
+		return "[OK]   Game: Starfield.exe " + version
+			+ "; Orvelline is built for 1.10.32.0, so its call sites below decide\n" + steam_installation
+			+ "[OK]   Address library: Data\\SFSE\\Plugins\\versionlib-"
+			+ std::regex_replace(version, std::regex("\\."), "-")
+			+ ".bin, 1004 addresses\n"
+			  "[OK]   Address library: holds every address Orvelline needs\n";
+	};
+	const std::string sites = "[OK]   Call site 1 (ID 153381 + 0xC3): a call into the game's code\n"
+							  "[OK]   Call site 2 (ID 153382 + 0xB1): a call into the game's code\n";
+	const Case cases[] = {
+		{ .version = "1.8.83.0", .lines = refused("1.8.83.0") },
+		{ .version = "1.10.31.0", .lines = runs("1.10.31.0") + sites, .passes = true },
+		{ .version = "1.10.32.0", .lines = expected_good(""), .passes = true },
+		{ .version = "1.11.36.0", .lines = runs("1.11.36.0") + sites, .passes = true },
+		{ .version = "1.11.36.0",
+			.move_site = true,
+			.lines = runs("1.11.36.0") + "[FAIL] Call site 1 (ID 153381 + 0xC3): at 0x" },
+		{ .version = "1.14.74.0", .lines = refused("1.14.74.0") },
+		{ .version = "1.15.222.0", .lines = refused("1.15.222.0") },
+		{ .version = "1.16.244.0", .lines = refused("1.16.244.0") },
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.version);
+		const auto game = installed(std::string("check_version_") + std::to_string(&c - cases));
+		if (c.move_site) {
+			const auto moved = game.run({ "--addrlib", "good", "--move-site", "1:-16" });
+			ASSERT_EQ(moved.exit_code, 0u) << moved.out;
+		}
+		if (c.version != std::string("1.10.32.0"))
+			set_game_version(game, c.version);
+		const auto run = run_check(game);
+		EXPECT_EQ(run.exit_code, c.passes ? 0u : 1u) << run.out;
+		EXPECT_NE(run.out.find(c.lines), std::string::npos) << run.out;
+	}
 }
 
 TEST(InstallationCheck, ASiteWhoseFileHoldsNoCallFailsWithTheAddressThePluginNames)
@@ -251,9 +342,9 @@ TEST(InstallationCheck, ALibraryOfAnotherFormatIsNamedWithItsNumber)
 	};
 	expect_check("check_format_5", format_5,
 		"[FAIL] Address library: " + addrlib
-			+ " has format 5: its IDs are not the ones this plug-in uses\n"
-			  "       Fix: remove Orvelline (Data\\SFSE\\Plugins\\Orvelline.dll), or keep the game at a "
-			  "version from 1.7.23.0 to 1.14.74.0\n"
+			+ " has format 5: it is made for another game version, and its IDs are not the ones this plug-in "
+			  "uses\n"
+			  "       Fix: install the address library for 1.10.32.0 (Steam) into Data\\SFSE\\Plugins\n"
 			  "[OK]   Settings: ",
 		false);
 }

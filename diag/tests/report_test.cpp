@@ -73,10 +73,11 @@ TEST(ReportFatal, BodyNamesTheSourceAndSaysWhenTheMessageIsNotUtf8)
 	const auto good = child("fatal-utf8");
 	EXPECT_EQ(good.exit_code, 1u);
 	ASSERT_EQ(good.lines_starting("box ").size(), 1u) << good.out;
-	// No "include" or "src" component in this file's path: the box shows it whole.
+	// No "include" or "src" component in this file's path: the box shows it whole, as the
+	// repository names it.
 	EXPECT_TRUE(std::regex_match(good.lines_starting("box ")[0],
 		std::regex(
-			R"(box W style=0x0 caption=diag_report_test\.exe text=/.*/diag/tests/report_test\.cpp\(\d+\): caf\xC3\xA9 answer=0)")))
+			R"(box W style=0x0 caption=diag_report_test\.exe text=diag/tests/report_test\.cpp\(\d+\): caf\xC3\xA9 answer=0)")))
 		<< good.out;
 
 	const auto bad = child("fatal-bad-utf8");
@@ -94,8 +95,9 @@ TEST(ReportError, NoReturnsAndASecondReportFollows)
 	EXPECT_EQ(run.exit_code, 0u);
 	const auto boxes = run.lines_starting("box ");
 	ASSERT_EQ(boxes.size(), 2u) << run.out;
+	// The source path as the repository names it: the build's folder appears nowhere.
 	const std::regex dialog(
-		R"(box A style=0x34 caption=Orvelline text=Error occurred at code ->\\n\[.*[\\/]diag[\\/]tests[\\/]report_test\.cpp:\d+\]\\n\\n)"
+		R"(box A style=0x34 caption=Orvelline text=Error occurred at code ->\\n\[diag/tests/report_test\.cpp:\d+\]\\n\\n)"
 		R"(Callsite ->\\nint \{anonymous\}::run_child\(const std::string&\)\\n\\nDetail ->\\nfirst detail\\n\\n)"
 		R"(Continuing may result in undesired behavior\.\\nExit game\? \(yes highly suggested\)\\n\\n answer=7)");
 	EXPECT_TRUE(std::regex_match(boxes[0], dialog)) << boxes[0];

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <string>
 #include <string_view>
 
 namespace
@@ -85,7 +86,7 @@ extern "C" __declspec(dllexport) bool SFSEPlugin_Load(const SFSE::LoadInterface*
 	// host goes on.
 	try {
 		SFSE::Init(intfc);
-		DKUtil::Logger::Init(plugin_name, orvelline::plugin_version_text);
+		DKUtil::Logger::Init(plugin_name, std::to_string(orvelline::plugin_version));
 		logs::info("{} v{} loaded", plugin_name, orvelline::plugin_version);
 
 		give_trampoline_memory();

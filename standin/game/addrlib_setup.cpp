@@ -20,11 +20,8 @@ namespace standin
 	{
 		namespace al = addrlib;
 
-#ifndef STANDIN_GAME_VERSION
-#define STANDIN_GAME_VERSION 1, 10, 32, 0
-#endif
 		// The version of game.rc.
-		constexpr std::int32_t game_version[4] = { STANDIN_GAME_VERSION };
+		constexpr std::int32_t game_version[4] = { 1, 10, 32, 0 };
 
 		const std::map<std::string, al::Damage> kinds = {
 			{ "good", al::Damage::none },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@ namespace REL
 		std::uint16_t build = 0;
 
 		friend constexpr bool operator==(const Version&, const Version&) = default;
+		// Part by part, major first: the order of releases.
+		friend constexpr auto operator<=>(const Version&, const Version&) = default;
 
 		[[nodiscard]] std::string to_string(std::string_view separator = ".") const;
 

@@ -1,0 +1,26 @@
+# Packs the players' archive (cmake -P, with STAGE, ZIP, FILES and SOURCE_DIR) so that the same
+# files always give the same bytes: entries in the order given, each with one time and the same
+# permissions, and nothing of the packer (owner, Unix times) inside. The time is
+# SOURCE_DATE_EPOCH when set, else the commit's. Writes the archive's SHA-256 beside it, in the
+# form sha256sum -c reads.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(epoch $ENV{SOURCE_DATE_EPOCH})
+else()
+  execute_process(COMMAND git -C ${SOURCE_DIR} log -1 --format=%ct
+    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE git_failed ERROR_QUIET)
+  if(git_failed OR epoch STREQUAL "")
+    set(epoch 315532800)  # 1980-01-01, the earliest time a zip entry can hold
+  endif()
+endif()
+foreach(file IN LISTS FILES)
+  file(CHMOD ${STAGE}/${file} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  execute_process(COMMAND touch -d @${epoch} ${STAGE}/${file} COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+file(REMOVE ${ZIP} ${ZIP}.sha256)
+# zip writes local times: in UTC they are the same on every machine.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0 zip -X -D -q ${ZIP} ${FILES}
+  WORKING_DIRECTORY ${STAGE} COMMAND_ERROR_IS_FATAL ANY)
+file(SHA256 ${ZIP} sum)
+cmake_path(GET ZIP FILENAME name)
+file(WRITE ${ZIP}.sha256 "${sum}  ${name}\n")
+message("release: ${ZIP}")
