@@ -9,6 +9,8 @@
 #include "plugin/hooks.h"
 #include "plugin/record.h"
 #include "plugin/settings.h"
+#include "keys.h"
+#include "places.h"
 #include "sites.h"
 #include "win/win.h"
 
@@ -43,7 +45,14 @@ namespace check
 			return fs::exists(path, error);
 		}
 
-		std::optional<REL::Version> check_game(const fs::path& folder, Report& report)
+		struct GameLine
+		{
+			std::optional<REL::Version> version;
+			// Why the address library and the call sites cannot be checked; empty when they can.
+			std::string unchecked;
+		};
+
+		GameLine check_game(const fs::path& folder, Report& report)
 		{
 			const auto exe = folder / game_exe;
 			// A Microsoft Store installation may keep its executable from other programs; the
@@ -53,9 +62,8 @@ namespace check
 					fmt::format("{} cannot be read here (a Microsoft Store installation may not allow it); the "
 								"plug-in reads its version and tests each call site itself when the game starts",
 						game_exe));
-				report.note("Address library",
-					"which file the plug-in needs depends on the game's version, which the check cannot read");
-				return std::nullopt;
+				return { std::nullopt,
+					fmt::format("not checked: it depends on {}, which cannot be read here", game_exe) };
 			}
 			std::optional<REL::Version> read;
 			try {
@@ -66,23 +74,27 @@ namespace check
 			if (!read) {
 				report.fail("Game", fmt::format("{} has no readable product version", game_exe),
 					"verify the game files in Steam or the Xbox app");
-				return std::nullopt;
+				return { std::nullopt, "not checked: it depends on the game's version, which the check cannot read" };
 			}
 			const auto version = *read;
-			if (!plugin::host_loads_on(version))
+			if (!plugin::host_loads_on(version)) {
 				report.fail("Game",
 					fmt::format("{} {}: the script extender's build for this version does not load Orvelline and "
 								"lists it as incompatible in sfse.txt; Orvelline runs on game versions {}",
 						game_exe, version.to_string("."), plugin::loading_range_text()),
 					fmt::format("remove Orvelline ({}), or play a game version from {}",
 						utf8(plugins_folder / "Orvelline.dll"), plugin::loading_range_text()));
-			else if (version != orvelline::game_runtime)
+				// The game line has said it all: on this version none of the plug-in's code runs.
+				return { version,
+					fmt::format("not checked: on game version {} nothing of Orvelline runs", version.to_string(".")) };
+			}
+			if (version != orvelline::game_runtime)
 				report.ok("Game",
 					fmt::format("{} {}; Orvelline is built for {}, so its call sites below decide", game_exe,
 						version.to_string("."), orvelline::game_runtime.to_string(".")));
 			else
 				report.ok("Game", fmt::format("{} {}", game_exe, version.to_string(".")));
-			return version;
+			return { version, {} };
 		}
 
 		// The plug-in asks whether the Steam client library is in the process; beside the
@@ -117,26 +129,54 @@ namespace check
 
 		// Some guides send players to Documents\My Games\Starfield\Data, where the game finds loose
 		// files; the script extender never loads a plug-in from there, and the plug-in reads its
-		// settings only below the game folder.
-		void check_documents_data(Report& report)
+		// settings only below the game folder. Some mod managers, though, make that folder (or one
+		// in it) a second name of the game's own: what stands there is then the installed copy.
+		void check_documents_data(const fs::path& folder, const std::string& settings, Report& report)
 		{
-			const auto folder = diag::game_documents_folder() / plugins_folder;
-			if (present(folder / "Orvelline.dll"))
-				report.warn("Plug-in", fmt::format("{} is never loaded from there", utf8(folder / "Orvelline.dll")),
+			const auto documents = diag::game_documents_folder();
+			const auto linked = [&](const fs::path& relative) {
+				if (!same_file(documents / relative, folder / relative))
+					return false;
+				report.info("Plug-in",
+					fmt::format("{} is the game folder's {} under another name (a link, a junction or a mount): "
+								"what lies there is the installed copy, to be left where it is",
+						utf8(documents / relative), utf8(relative)));
+				return true;
+			};
+			for (const auto& relative : { fs::path("Data"), fs::path("Data") / "SFSE", plugins_folder })
+				if (linked(relative))
+					return;
+			const auto dll = plugins_folder / "Orvelline.dll";
+			if (present(documents / dll) && !linked(dll))
+				report.warn("Plug-in", fmt::format("{} is never loaded from there", utf8(documents / dll)),
 					fmt::format("delete it there; the plug-in belongs in {} in the game folder", utf8(plugins_folder)));
-			if (present(folder / "Orvelline.ini"))
-				report.warn("Settings", fmt::format("{} is never read", utf8(folder / "Orvelline.ini")),
-					"delete it there and make your edits in the settings file named below");
+			const auto ini = plugins_folder / "Orvelline.ini";
+			if (present(documents / ini) && !linked(ini))
+				report.warn("Settings", fmt::format("{} is never read", utf8(documents / ini)),
+					fmt::format("make your edits in {}, then delete the copy in Documents", settings));
 		}
 
-		void check_plugin(const fs::path& folder, Report& report)
+		void check_plugin(const fs::path& folder, const fs::path& program, Report& report)
 		{
 			const auto dll = plugins_folder / "Orvelline.dll";
-			if (present(folder / dll))
+			if (present(folder / dll)) {
 				report.ok("Plug-in", utf8(dll));
-			else
-				report.fail("Plug-in", fmt::format("{} is missing", utf8(dll)),
-					"unpack the Orvelline archive into the game folder");
+				return;
+			}
+			const auto missing = fmt::format("{} is missing", utf8(dll));
+			if (const auto deep = find_deep_unpack(program); deep && same_file(deep->game, folder)) {
+				report.fail("Plug-in",
+					fmt::format("{}: the archive was unpacked {} too deep, so that its Data folder is {}", missing,
+						deep->too_deep == 1 ? "one folder" : "two folders", utf8(deep->data)),
+					move_up_fix(*deep));
+			} else if (!present(folder / plugins_folder)) {
+				report.fail("Plug-in", fmt::format("{}: there is no {} folder", missing, utf8(plugins_folder)),
+					"unpack the Orvelline archive into the game folder, the one that holds Starfield.exe, so that its "
+					"Data folder joins the game's");
+			} else {
+				report.fail("Plug-in", missing,
+					"unpack the Orvelline archive into the game folder again, or with a mod manager enable the mod");
+			}
 		}
 
 		// Each reader's fatal report, captured as a value, becomes a failed line with its exact
@@ -154,22 +194,24 @@ namespace check
 			return false;
 		}
 
-		void check_address_library(const fs::path& folder, REL::Version version, Platform platform, Report& report)
+		// Whether the library served to find the call sites, which then have their lines.
+		bool check_address_library(const fs::path& folder, REL::Version version, Platform platform, Report& report)
 		{
 			const auto relative
 				= plugins_folder / REL::database::addresslib_name(version, REL::database::number(platform));
 			const auto path = folder / relative;
-			const auto install = fmt::format("install the address library for {} ({}) into {}", version.to_string("."),
-				REL::database::platform_name(platform), utf8(plugins_folder));
+			const auto wanted = fmt::format(
+				"the address library for {} ({})", version.to_string("."), REL::database::platform_name(platform));
+			const auto install = fmt::format("install {} into {}", wanted, utf8(plugins_folder));
 			if (!present(path)) {
 				report.fail("Address library", fmt::format("{} is missing", utf8(relative)), install);
-				return;
+				return false;
 			}
 			std::ifstream in(path, std::ios::in | std::ios::binary);
 			if (!in) {
 				report.fail("Address library", fmt::format("{} cannot be opened", utf8(relative)),
 					"close programs that hold the file, and check its permissions");
-				return;
+				return false;
 			}
 			// Libraries of game 1.15 and later have another layout and other IDs; such a file under
 			// this version's name is a wrong download, and the reader's own report would send the
@@ -181,18 +223,19 @@ namespace check
 								"ones this plug-in uses",
 						utf8(relative), format),
 					install);
-				return;
+				return false;
 			}
 			in.clear();
 			in.seekg(0);
 			in.exceptions(std::ios::eofbit | std::ios::failbit | std::ios::badbit);
 			REL::database::header_t header;
 			if (!without_fatal(report, "Address library", install, [&] { header.read(in); }))
-				return;
+				return false;
 			if (header.version != version) {
 				report.fail("Address library",
-					fmt::format("{} is for game version {}", utf8(relative), header.version.to_string(".")), install);
-				return;
+					fmt::format("{} is for game version {}", utf8(relative), header.version.to_string(".")),
+					fmt::format("replace it with {}", wanted));
+				return false;
 			}
 			report.ok("Address library", fmt::format("{}, {} addresses", utf8(relative), header.address_count));
 
@@ -201,16 +244,17 @@ namespace check
 					if (!REL::database::unpack_records(in, header, table, utf8(path)))
 						REL::database::sort_by_id(table, utf8(path));
 				}))
-				return;
+				return false;
 			for (const auto id : plugin::game_ids) {
 				if (!without_fatal(report, "Address library",
 						"update the address library; if it is current, this game version is not supported yet",
 						[&] { (void)REL::database::find(table, id); }))
-					return;
+					return false;
 			}
 			report.ok("Address library", "holds every address Orvelline needs");
 			check_call_sites(
 				folder / game_exe, [&](std::uint64_t id) { return REL::database::find(table, id); }, report);
+			return true;
 		}
 
 		std::string meaning(const Boolean& setting)
@@ -222,9 +266,72 @@ namespace check
 								   : "fast travel outside your ship is left to the game";
 		}
 
+		// What stands at the settings path when the reader cannot load it, and what to do about it.
+		std::string unreadable_fix(const fs::path& path, const std::string& copy)
+		{
+			constexpr std::string_view fresh
+				= "; the plug-in then writes a fresh one with the defaults at the next start";
+			std::error_code error;
+			if (fs::is_directory(path, error))
+				return fmt::format("remove the folder that stands where the settings file belongs, {}{}", copy, fresh);
+			if (!win::file_reader(path.native()).is_open())
+				return fmt::format(
+					"give your account read access to {} and close programs that hold it open, or remove it{}", copy,
+					fresh);
+			return fmt::format("save {} again as plain text (UTF-8 or ANSI), or remove it{}", copy, fresh);
+		}
+
+		// The fix for one message of the reader, told apart by the reader's own words.
+		std::string settings_fix(const std::string& message, const fs::path& path, const std::string& copy)
+		{
+			if (message.find("Loading failed!") != std::string::npos)
+				return unreadable_fix(path, copy);
+			constexpr std::string_view key_label = "\nKey: ";
+			if (const auto at = message.find(key_label); at != std::string::npos) {
+				const auto from = at + key_label.size();
+				return fmt::format("write true or false (or 1 or 0) as the value of {} in {}; in the game, No plays on "
+								   "with the value shown below",
+					message.substr(from, message.find(',', from) - from), copy);
+			}
+			return "close other programs and start the check again; in the game, No plays on with the values shown "
+				   "below";
+		}
+
+		// Keys the plug-in passes over without a word: one that looks like a setting's key is
+		// most likely a setting that silently does nothing.
+		void check_keys(DKUtil::Config::SettingsFile& file, const std::string& copy, Report& report)
+		{
+			using Document = DKUtil::Config::detail::Ini::Document;
+			const auto& document = dynamic_cast<const DKUtil::Config::detail::Ini&>(file.parser()).document();
+			std::vector<std::string_view> keys;
+			for (const auto* setting : plugin_settings)
+				keys.push_back(setting->key());
+			Document::TNamesDepend sections;
+			document.GetAllSections(sections);
+			sections.sort(Document::Entry::LoadOrder());
+			for (const auto& section : sections) {
+				const auto where = *section.pItem ? fmt::format("section [{}]", section.pItem)
+												  : std::string("the lines before the first section");
+				Document::TNamesDepend names;
+				document.GetAllKeys(section.pItem, names);
+				names.sort(Document::Entry::LoadOrder());
+				for (const auto& name : names) {
+					if (!document.GetValue(section.pItem, name.pItem, nullptr) || file.table().find(name.pItem))
+						continue;
+					if (const auto meant = meant_key(name.pItem, keys))
+						report.warn("Settings",
+							fmt::format("{} in {} is not read: Orvelline reads {}, written exactly so", name.pItem,
+								where, *meant),
+							fmt::format("write {} in place of {} in {}", *meant, name.pItem, copy));
+					else
+						report.info("Settings", fmt::format("{} in {} is not read by Orvelline", name.pItem, where));
+				}
+			}
+		}
+
 		// The plug-in's own settings file object gives the path and the parser number (0, the
 		// process's first), so each report reads exactly as the game would show it.
-		void check_settings(Report& report)
+		void check_settings(const std::string& copy, Report& report)
 		{
 			DKUtil::Config::SettingsFile file("Orvelline.ini");
 			for (auto* setting : plugin_settings)
@@ -241,9 +348,8 @@ namespace check
 				if (errors.empty())
 					report.ok("Settings", fmt::format("{} reads without a message", path));
 				for (const auto& error : errors)
-					report.fail("Settings", error,
-						"correct the value in Orvelline.ini (true or false); in the game, No plays on with the value "
-						"shown below");
+					report.fail("Settings", error, settings_fix(error, path, copy));
+				check_keys(file, copy, report);
 			}
 			for (const auto* setting : plugin_settings)
 				report.ok("Setting",
@@ -263,9 +369,12 @@ namespace check
 
 	void Report::ok(std::string_view what, std::string_view text) { line("[OK]", what, text); }
 
+	void Report::info(std::string_view what, std::string_view text) { line("[INFO]", what, text); }
+
 	void Report::note(std::string_view what, std::string_view text)
 	{
-		_incomplete = true;
+		if (std::find(_unchecked.begin(), _unchecked.end(), what) == _unchecked.end())
+			_unchecked.emplace_back(what);
 		line("[INFO]", what, text);
 	}
 
@@ -278,6 +387,7 @@ namespace check
 
 	void Report::warn(std::string_view what, std::string_view text, std::string_view fix)
 	{
+		_warned = true;
 		line("[WARN]", what, text);
 		fix_line(fix);
 	}
@@ -287,22 +397,36 @@ namespace check
 		std::fprintf(_out, "       Fix: %.*s\n", static_cast<int>(fix.size()), fix.data());
 	}
 
+	void Report::close()
+	{
+		std::string text = _failed ? "Orvelline will not work as configured: see the lines marked [FAIL]."
+			: _warned              ? "Orvelline will load, but see the lines marked [WARN] for what to put right."
+			: _unchecked.empty()   ? "Orvelline will load and act as configured."
+								   : "Nothing that the check could see stands in Orvelline's way.";
+		if (!_unchecked.empty())
+			text += fmt::format(" Left unchecked (the lines marked [INFO] say why): {}.", fmt::join(_unchecked, ", "));
+		std::fprintf(_out, "%s\n", text.c_str());
+	}
+
 	GameSearch find_game_folder(const char* program)
 	{
 		std::error_code error;
 		GameSearch search;
 		search.looked_in.push_back(fs::current_path(error));
 		if (program != nullptr) {
-			const auto above = fs::absolute(program, error).parent_path().parent_path().parent_path().parent_path();
+			search.program = fs::absolute(program, error);
+			const auto above = search.program.parent_path().parent_path().parent_path().parent_path();
 			if (above != search.looked_in.front())
 				search.looked_in.push_back(above);
 		}
 		for (const auto& folder : search.looked_in) {
 			if (present(folder / game_exe)) {
 				search.found = folder;
-				break;
+				return search;
 			}
 		}
+		if (const auto deep = find_deep_unpack(search.program))
+			search.found = deep->game;
 		return search;
 	}
 
@@ -318,30 +442,26 @@ namespace check
 		std::fprintf(stdout, "Nothing else was checked: the check needs the game folder.\n");
 	}
 
-	void run_all(const fs::path& game_folder, Report& report)
+	void run_all(const GameSearch& search, Report& report)
 	{
+		const auto& game_folder = *search.found;
 		// The plug-in resolves its files against the game's working directory, the game folder.
 		fs::current_path(game_folder);
-		const auto version = check_game(game_folder, report);
+		const auto game = check_game(game_folder, report);
 		const auto platform = check_platform(game_folder, report);
 		check_loader(game_folder, platform, report);
-		check_plugin(game_folder, report);
-		check_documents_data(report);
-		if (version && plugin::host_loads_on(*version)) {
-			check_address_library(game_folder, *version, platform, report);
-		} else if (version) {
-			// The game line has said it all: on this version none of the plug-in's code runs.
-			const auto unchecked
-				= fmt::format("not checked: on game version {} nothing of Orvelline runs", version->to_string("."));
-			report.note("Address library", unchecked);
-			report.note("Call sites", unchecked);
+		const auto settings = settings_copy(search.program, game_folder);
+		check_plugin(game_folder, search.program, report);
+		check_documents_data(game_folder, settings, report);
+		if (!game.unchecked.empty()) {
+			report.note("Address library", game.unchecked);
+			report.note("Call sites", game.unchecked);
+		} else if (!check_address_library(game_folder, *game.version, platform, report)) {
+			report.note("Call sites",
+				"not checked: the plug-in finds them through the address library, which the "
+				"lines above find unusable");
 		}
-		check_settings(report);
-		std::fputs(report.failed() ? "Orvelline will not work as configured: see the lines marked [FAIL].\n"
-				: report.incomplete()
-				? "Nothing that the check could see stands in Orvelline's way; the lines marked [INFO] say what it "
-				  "could not check.\n"
-				: "Orvelline will load and act as configured.\n",
-			stdout);
+		check_settings(settings, report);
+		report.close();
 	}
 }

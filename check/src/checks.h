@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,15 +16,18 @@ namespace check
 		explicit Report(std::FILE* out) : _out(out) { }
 
 		void ok(std::string_view what, std::string_view text);
-		// Something the check could not find out, which is no problem by itself.
+		// A finding that asks nothing of the player.
+		void info(std::string_view what, std::string_view text);
+		// Something the check could not find out, which is no problem by itself; the last line
+		// names it among what was left unchecked.
 		void note(std::string_view what, std::string_view text);
 		// A problem and what the player can do about it.
 		void fail(std::string_view what, std::string_view text, std::string_view fix);
 		// A finding that need not stop Orvelline, and what the player can do about it.
 		void warn(std::string_view what, std::string_view text, std::string_view fix);
 		[[nodiscard]] bool failed() const noexcept { return _failed; }
-		// Whether a note said that something could not be checked.
-		[[nodiscard]] bool incomplete() const noexcept { return _incomplete; }
+		// The closing line: the verdict, and what was left unchecked.
+		void close();
 
 	private:
 		void line(std::string_view tag, std::string_view what, std::string_view text);
@@ -31,7 +35,8 @@ namespace check
 
 		std::FILE* _out;
 		bool _failed = false;
-		bool _incomplete = false;
+		bool _warned = false;
+		std::vector<std::string> _unchecked;
 	};
 
 	struct GameSearch
@@ -39,13 +44,16 @@ namespace check
 		// The working directory, then the folder three levels above the program, where the game
 		// folder is when the check sits in Data\SFSE\Plugins.
 		std::vector<std::filesystem::path> looked_in;
-		// The first of them that holds Starfield.exe.
+		// The first of them that holds Starfield.exe; else the game folder above a copy of the
+		// archive unpacked too deep.
 		std::optional<std::filesystem::path> found;
+		// The check's own path, absolute; empty when the system does not give it.
+		std::filesystem::path program;
 	};
 
 	GameSearch find_game_folder(const char* program);
 
 	void report_no_game(const GameSearch& search, Report& report);
 
-	void run_all(const std::filesystem::path& game_folder, Report& report);
+	void run_all(const GameSearch& search, Report& report);
 }

@@ -21,7 +21,7 @@ namespace
 			const auto search = check::find_game_folder(program);
 			check::Report report(stdout);
 			if (search.found)
-				check::run_all(*search.found, report);
+				check::run_all(search, report);
 			else
 				check::report_no_game(search, report);
 			return report.failed() ? 1 : 0;

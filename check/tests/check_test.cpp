@@ -7,6 +7,7 @@
 #include "win/win.h"
 #include "writer.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -25,8 +26,9 @@ namespace
 	const std::string addrlib = "Data\\SFSE\\Plugins\\versionlib-1-10-32-0.bin";
 
 	// A game folder as after the first start: Starfield.exe, the Steam library and the script
-	// extender's loader beside it, the plug-in, and the address library and INI that the first
-	// start wrote. The check only looks for the loader, so an empty file stands in for it.
+	// extender's loader beside it, the plug-in and the check, and the address library and INI
+	// that the first start wrote. The check only looks for the loader, so an empty file stands in
+	// for it.
 	e2e::GameFolder installed(const std::string& name)
 	{
 		e2e::GameFolder game(name);
@@ -34,6 +36,7 @@ namespace
 		for (const auto* file : { "steam_api64.dll" })
 			std::filesystem::copy_file(e2e::bin_folder() / file, game.root() / file);
 		std::filesystem::copy_file(e2e::bin_folder() / "standin-game.exe", game.root() / "Starfield.exe");
+		std::filesystem::copy_file(e2e::bin_folder() / "orvelline-check.exe", game.plugins() / "orvelline-check.exe");
 		const auto first = game.run({ "--dll", "Data\\SFSE\\Plugins\\Orvelline.dll" });
 		EXPECT_EQ(first.exit_code, 0u) << first.out;
 		return game;
@@ -86,28 +89,48 @@ namespace
 		game.write(std::filesystem::path("Data/SFSE/Plugins") / standin::addrlib::file_name(parts, false), library);
 	}
 
-	// The console writes CR LF line ends; the lines are what the tests compare.
-	e2e::GameRun run_check(const e2e::GameFolder& game)
+	// The check at its path, started in the folder or its subfolder from. The console writes CR
+	// LF line ends; the lines are what the tests compare.
+	e2e::GameRun run_check_at(
+		const e2e::GameFolder& folder, const std::filesystem::path& check, const std::filesystem::path& from = {})
 	{
-		auto run = game.run({}, "orvelline-check.exe");
+		auto run = folder.run({}, check.string(), from);
 		std::erase(run.out, '\r');
 		return run;
 	}
 
+	// The check as installed, from the game folder; from the build's folder once a case has taken
+	// the installed one away.
+	e2e::GameRun run_check(const e2e::GameFolder& game)
+	{
+		const auto check = game.plugins() / "orvelline-check.exe";
+		return run_check_at(game, std::filesystem::exists(check) ? check : e2e::bin_folder() / "orvelline-check.exe");
+	}
+
 	using Change = std::function<void(const e2e::GameFolder&)>;
+
+	enum class Verdict
+	{
+		passes,
+		warns,
+		fails
+	};
 
 	// The check on an installed game that the change has altered: its lines, exit code and last
 	// line.
-	void expect_check(const std::string& folder, const Change& change, const std::string& lines, bool passes)
+	void expect_check(const std::string& folder, const Change& change, const std::string& lines, Verdict verdict)
 	{
 		const auto game = installed(folder);
 		change(game);
 		const auto run = run_check(game);
-		EXPECT_EQ(run.exit_code, passes ? 0u : 1u) << run.out;
+		EXPECT_EQ(run.exit_code, verdict == Verdict::fails ? 1u : 0u) << run.out;
 		EXPECT_NE(run.out.find(lines), std::string::npos) << run.out;
-		EXPECT_TRUE(run.out.ends_with(passes ? "Orvelline will load and act as configured.\n"
-											 : "Orvelline will not work as configured: see the lines marked [FAIL].\n"))
-			<< run.out;
+		// The verdict opens the last line; what was left unchecked may follow it.
+		const char* verdict_text = verdict == Verdict::passes ? "Orvelline will load and act as configured."
+			: verdict == Verdict::warns ? "Orvelline will load, but see the lines marked [WARN] for what to put right."
+										: "Orvelline will not work as configured: see the lines marked [FAIL].";
+		const auto last = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
+		EXPECT_TRUE(last.starts_with(verdict_text)) << run.out;
 	}
 
 	// The lines between the game's and the address library's on a good Steam installation.
@@ -182,6 +205,8 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 		library.damage = damage;
 		al::write_file(game.root() / addrlib, al::library_bytes(library));
 	};
+	// A file held open without sharing, while the check runs.
+	win::unique_file held;
 	const Case cases[] = {
 		{ "no address library", [](const e2e::GameFolder& g) { std::filesystem::remove(g.root() / addrlib); },
 			"[FAIL] Address library: " + addrlib
@@ -191,7 +216,7 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 			[&](const e2e::GameFolder& g) { library_without(g, al::Damage::version_mismatch, false); },
 			"[FAIL] Address library: " + addrlib
 				+ " is for game version 1.10.32.1\n"
-				  "       Fix: install the address library for 1.10.32.0 (Steam) into Data\\SFSE\\Plugins\n" },
+				  "       Fix: replace it with the address library for 1.10.32.0 (Steam)\n" },
 		{ "an ID missing", [&](const e2e::GameFolder& g) { library_without(g, al::Damage::none, true); },
 			"[FAIL] Address library: Failed to find the id within the address library: "
 				+ std::to_string(plugin::game_ids[0])
@@ -213,12 +238,49 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 			"       Value type mismatch!\n"
 			"       File: Data\\SFSE\\Plugins\\Orvelline.ini\n"
 			"       Key: bNoFastTravelInInteriors, Expected: Boolean, Value: yes\n"
-			"       Fix: correct the value in Orvelline.ini (true or false); in the game, No plays on with the value "
-			"shown below\n" },
+			"       Fix: write true or false (or 1 or 0) as the value of bNoFastTravelInInteriors in "
+			"Data\\SFSE\\Plugins\\Orvelline.ini in the game folder; in the game, No plays on with the value shown "
+			"below\n" },
+		{ "a folder named Orvelline.ini",
+			[](const e2e::GameFolder& g) {
+				std::filesystem::remove(g.ini_path());
+				std::filesystem::create_directory(g.ini_path());
+			},
+			"       Fix: remove the folder that stands where the settings file belongs, "
+			"Data\\SFSE\\Plugins\\Orvelline.ini in the game folder; the plug-in then writes a fresh one with the "
+			"defaults at the next start\n" },
+		{ "a UTF-16 file broken after its byte-order mark",
+			[](const e2e::GameFolder& g) {
+				g.write("Data/SFSE/Plugins/Orvelline.ini", std::string("\xFF\xFE\x00\xD8\x61\x00", 6));
+			},
+			"[FAIL] Settings: DKU_C: Parser#0: Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\n"
+			"       The file is not valid UTF-16 after its byte-order mark\n"
+			"       Fix: save Data\\SFSE\\Plugins\\Orvelline.ini in the game folder again as plain text (UTF-8 or "
+			"ANSI), or remove it; the plug-in then writes a fresh one with the defaults at the next start\n" },
+		{ "a settings file another program holds",
+			[&](const e2e::GameFolder& g) {
+				held = win::unique_file(::CreateFileW(
+					g.ini_path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+				ASSERT_TRUE(held);
+			},
+			"       Fix: give your account read access to Data\\SFSE\\Plugins\\Orvelline.ini in the game folder "
+			"and close programs that hold it open, or remove it; the plug-in then writes a fresh one with the "
+			"defaults at the next start\n" },
+		{ "the plug-in removed",
+			[](const e2e::GameFolder& g) { std::filesystem::remove(g.plugins() / "Orvelline.dll"); },
+			"[FAIL] Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll is missing\n"
+			"       Fix: unpack the Orvelline archive into the game folder again, or with a mod manager enable the "
+			"mod\n" },
+		{ "no plug-ins folder", [](const e2e::GameFolder& g) { std::filesystem::remove_all(g.plugins()); },
+			"[FAIL] Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll is missing: there is no Data\\SFSE\\Plugins "
+			"folder\n"
+			"       Fix: unpack the Orvelline archive into the game folder, the one that holds Starfield.exe, so "
+			"that its Data folder joins the game's\n" },
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
-		expect_check(std::string("check_broken_") + std::to_string(&c - cases), c.breakage, c.line, false);
+		expect_check(std::string("check_broken_") + std::to_string(&c - cases), c.breakage, c.line, Verdict::fails);
+		held.reset();
 	}
 }
 
@@ -243,7 +305,9 @@ TEST(InstallationCheck, ALibraryThatHoldsAnIdTwiceFails)
 			std::regex(
 				R"(\[FAIL\] Address library: Address library file is damaged: it holds the id 153381 more than )"
 				R"(once: \n       [^\n]*\\Data\\SFSE\\Plugins\\versionlib-1-10-32-0\.bin\n       Please install )"
-				R"(the address library again\.\n       Fix: download the address library again\n\[OK\]   Settings)")))
+				R"(the address library again\.\n       Fix: download the address library again\n\[INFO\] Call )"
+				R"(sites: not checked: the plug-in finds them through the address library, which the lines above )"
+				R"(find unusable\n\[OK\]   Settings)")))
 			<< run.out;
 	}
 }
@@ -345,29 +409,81 @@ TEST(InstallationCheck, ALibraryOfAnotherFormatIsNamedWithItsNumber)
 			+ " has format 5: it is made for another game version, and its IDs are not the ones this plug-in "
 			  "uses\n"
 			  "       Fix: install the address library for 1.10.32.0 (Steam) into Data\\SFSE\\Plugins\n"
+			  "[INFO] Call sites: not checked: the plug-in finds them through the address library, which the lines "
+			  "above find unusable\n"
 			  "[OK]   Settings: ",
-		false);
+		Verdict::fails);
 }
 
-TEST(InstallationCheck, AGameExecutableItCannotReadIsNoFault)
+TEST(InstallationCheck, WhatItCannotCheckHasALineAndTheLastLineNamesIt)
 {
-	const auto game = installed("check_unreadable");
-	// Held open without sharing, as a Microsoft Store installation may keep it from other programs.
-	const win::unique_file held(::CreateFileW((game.root() / "Starfield.exe").c_str(), GENERIC_READ, 0, nullptr,
-		OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-	ASSERT_TRUE(held);
-	const auto run = run_check(game);
-	EXPECT_EQ(run.exit_code, 0u) << run.out;
-	EXPECT_TRUE(run.out.starts_with(
-		"[INFO] Game: Starfield.exe cannot be read here (a Microsoft Store installation may not allow it); the "
-		"plug-in reads its version and tests each call site itself when the game starts\n"
-		"[INFO] Address library: which file the plug-in needs depends on the game's version, which the check "
-		"cannot read\n"
-		"[OK]   Platform: "))
-		<< run.out;
-	EXPECT_TRUE(run.out.ends_with("Nothing that the check could see stands in Orvelline's way; the lines marked "
-								  "[INFO] say what it could not check.\n"))
-		<< run.out;
+	// A file held open without sharing, while the check runs.
+	win::unique_file held;
+	struct Case
+	{
+		const char* name;
+		Change change;
+		std::string lines;  // from the plug-in's line on
+		std::string last;
+		std::uint32_t exit_code;
+	};
+	const auto unchecked = [](const std::string& why) {
+		return "[INFO] Address library: not checked: " + why + "\n[INFO] Call sites: not checked: " + why + "\n";
+	};
+	const Case cases[] = {
+		// As a Microsoft Store installation may keep it from other programs.
+		{ .name = "a game executable it cannot read",
+			.change =
+				[&](const e2e::GameFolder& g) {
+					held = win::unique_file(::CreateFileW((g.root() / "Starfield.exe").c_str(), GENERIC_READ, 0,
+						nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+					ASSERT_TRUE(held);
+				},
+			.lines = "[INFO] Game: Starfield.exe cannot be read here (a Microsoft Store installation may not allow "
+					 "it); the plug-in reads its version and tests each call site itself when the game starts\n"
+				+ steam_installation + unchecked("it depends on Starfield.exe, which cannot be read here"),
+			.last = "Nothing that the check could see stands in Orvelline's way. Left unchecked (the lines marked "
+					"[INFO] say why): Game, Address library, Call sites.\n",
+			.exit_code = 0 },
+		{ .name = "a game executable without a version",
+			.change =
+				[](const e2e::GameFolder& g) {
+					// All resources go, the version among them.
+					const HANDLE update = ::BeginUpdateResourceW((g.root() / "Starfield.exe").c_str(), TRUE);
+					ASSERT_NE(update, nullptr);
+					ASSERT_TRUE(::EndUpdateResourceW(update, FALSE));
+				},
+			.lines = "[FAIL] Game: Starfield.exe has no readable product version\n"
+					 "       Fix: verify the game files in Steam or the Xbox app\n"
+				+ steam_installation + unchecked("it depends on the game's version, which the check cannot read"),
+			.last = "Orvelline will not work as configured: see the lines marked [FAIL]. Left unchecked (the lines "
+					"marked [INFO] say why): Address library, Call sites.\n",
+			.exit_code = 1 },
+		{ .name = "another game version without its library",
+			.change =
+				[](const e2e::GameFolder& g) {
+					set_game_version(g, "1.11.36.0");
+					std::filesystem::remove(g.root() / "Data\\SFSE\\Plugins\\versionlib-1-11-36-0.bin");
+				},
+			.lines = steam_installation
+				+ "[FAIL] Address library: Data\\SFSE\\Plugins\\versionlib-1-11-36-0.bin is missing\n"
+				  "       Fix: install the address library for 1.11.36.0 (Steam) into Data\\SFSE\\Plugins\n"
+				  "[INFO] Call sites: not checked: the plug-in finds them through the address library, which the "
+				  "lines above find unusable\n",
+			.last = "Orvelline will not work as configured: see the lines marked [FAIL]. Left unchecked (the lines "
+					"marked [INFO] say why): Call sites.\n",
+			.exit_code = 1 },
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		const auto game = installed(std::string("check_unchecked_") + std::to_string(&c - cases));
+		c.change(game);
+		const auto run = run_check(game);
+		held.reset();
+		EXPECT_EQ(run.exit_code, c.exit_code) << run.out;
+		EXPECT_NE(run.out.find(c.lines), std::string::npos) << run.out;
+		EXPECT_TRUE(run.out.ends_with(c.last)) << run.out;
+	}
 }
 
 namespace
@@ -435,7 +551,9 @@ TEST(InstallationCheck, AGameExecutableCutShortIsNoFaultOfTheCode)
 					   R"(plug-in tests them itself when the game starts\n)")))
 			<< run.out;
 		EXPECT_EQ(run.out.find("[FAIL]"), std::string::npos) << run.out;
-		EXPECT_TRUE(run.out.ends_with("the lines marked [INFO] say what it could not check.\n")) << run.out;
+		EXPECT_TRUE(run.out.ends_with("Left unchecked (the lines marked [INFO] say why): Call site 1 (ID 153381 + "
+									  "0xC3), Call site 2 (ID 153382 + 0xB1).\n"))
+			<< run.out;
 	}
 }
 
@@ -464,8 +582,7 @@ TEST(InstallationCheck, OutsideAGameFolderSaysWhereItLookedAndHowToRunIt)
 		fs::create_directories(folder.root() / c.run_from);
 		fs::copy_file(e2e::bin_folder() / "orvelline-check.exe", check_in / "orvelline-check.exe");
 
-		auto run = folder.run({}, (check_in / "orvelline-check.exe").string(), c.run_from);
-		std::erase(run.out, '\r');
+		const auto run = run_check_at(folder, check_in / "orvelline-check.exe", c.run_from);
 		EXPECT_EQ(run.exit_code, 1u);
 		EXPECT_EQ(run.out,
 			"[FAIL] Game: no Starfield.exe where the check looked:\n       " + (folder.root() / c.run_from).string()
@@ -513,7 +630,8 @@ TEST(InstallationCheck, WarnsOfWhatNeedNotStopThePlugInWithoutFailing)
 			.setup = stray("Orvelline.ini"),
 			.lines = "[WARN] Settings: " + (documents_plugins / "Orvelline.ini").string()
 				+ " is never read\n"
-				  "       Fix: delete it there and make your edits in the settings file named below\n" },
+				  "       Fix: make your edits in Data\\SFSE\\Plugins\\Orvelline.ini in the game folder, then delete "
+				  "the copy in Documents\n" },
 		// The Store's community builds of the script extender need not start through the loader.
 		{ .name = "the Microsoft Store without the loader",
 			.setup =
@@ -530,7 +648,208 @@ TEST(InstallationCheck, WarnsOfWhatNeedNotStopThePlugInWithoutFailing)
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
 		const Cleanup cleanup{ documents_data };
-		expect_check(std::string("check_warn_") + std::to_string(&c - cases), c.setup, c.lines, true);
+		expect_check(std::string("check_warn_") + std::to_string(&c - cases), c.setup, c.lines, Verdict::warns);
+	}
+}
+
+namespace
+{
+	// Runs a Unix program: Wine starts one as it starts a Windows program, and only a Unix
+	// symbolic link can give a folder a second name under Wine.
+	void run_unix(const std::string& command)
+	{
+		std::wstring line(command.begin(), command.end());
+		STARTUPINFOW startup{};
+		startup.cb = sizeof startup;
+		PROCESS_INFORMATION info{};
+		ASSERT_TRUE(
+			::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+			<< command;
+		const win::unique_handle process(info.hProcess), thread(info.hThread);
+		::WaitForSingleObject(info.hProcess, INFINITE);
+	}
+
+	std::string unix_path(const std::filesystem::path& path)
+	{
+		using UnixName = char*(__cdecl*)(const wchar_t*);
+		const auto unix_name = reinterpret_cast<UnixName>(
+			reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+		char* name = unix_name ? unix_name(path.c_str()) : nullptr;
+		std::string text = name ? name : "";
+		::HeapFree(::GetProcessHeap(), 0, name);
+		return text;
+	}
+}
+
+TEST(InstallationCheck, ADocumentsDataFolderThatIsTheGamesOwnIsLeftWhereItIs)
+{
+	namespace fs = std::filesystem;
+	const auto documents = e2e::game_documents_folder();
+	struct Case
+	{
+		const char* name;
+		// The folder below the game folder, and below Documents\My Games\Starfield, that the link
+		// joins.
+		std::string linked;
+	};
+	const Case cases[] = {
+		{ .name = "the whole Data folder", .linked = "Data" },
+		{ .name = "the plug-ins folder", .linked = "Data\\SFSE\\Plugins" },
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		const auto link = documents / c.linked;
+		const auto game = installed(std::string("check_linked_") + std::to_string(&c - cases));
+		fs::create_directories(link.parent_path());
+		const auto unix_link = unix_path(link.parent_path()) + "/" + link.filename().string();
+		run_unix("/bin/ln -s \"" + unix_path(game.root() / c.linked) + "\" \"" + unix_link + "\"");
+		const auto run = run_check(game);
+		// From the Unix side, which takes the link away and leaves what it leads to alone.
+		run_unix("/bin/rm -rf \"" + unix_path(documents) + "/Data\"");
+		EXPECT_EQ(run.exit_code, 0u) << run.out;
+		EXPECT_NE(run.out.find("[INFO] Plug-in: " + link.string() + " is the game folder's " + c.linked
+					  + " under another name (a link, a junction or a mount): what lies there is the installed "
+						"copy, to be left where it is\n"),
+			std::string::npos)
+			<< run.out;
+		EXPECT_EQ(run.out.find("delete"), std::string::npos) << run.out;
+		EXPECT_TRUE(run.out.ends_with("Orvelline will load and act as configured.\n")) << run.out;
+	}
+}
+
+TEST(InstallationCheck, KeysThatThePlugInPassesOverAreNamed)
+{
+	struct Case
+	{
+		const char* line;  // in the settings file, below its section
+		std::string said;  // what the check says of it
+	};
+	const auto misspelt = [](const char* written, const char* meant, const char* section) {
+		return fmt::format(
+			"[WARN] Settings: {} in {} is not read: Orvelline reads {}, written exactly so\n"
+			"       Fix: write {} in place of {} in Data\\SFSE\\Plugins\\Orvelline.ini in the game folder\n",
+			written, section, meant, meant, written);
+	};
+	const Case cases[] = {
+		{ "bnofasttravelOutsideShip = TRUE",
+			misspelt("bnofasttravelOutsideShip", "bNoFastTravelOutsideShip", "section [General]") },
+		{ "bNoFastTravelOutsideShp = true",
+			misspelt("bNoFastTravelOutsideShp", "bNoFastTravelOutsideShip", "section [General]") },
+		{ "bNoFastTravelOutsideShipp = true",
+			misspelt("bNoFastTravelOutsideShipp", "bNoFastTravelOutsideShip", "section [General]") },
+		{ "bNoFastTravelInInteriers = true",
+			misspelt("bNoFastTravelInInteriers", "bNoFastTravelInInteriors", "section [General]") },
+		{ "bNoFastTravleInInteriors = true",
+			misspelt("bNoFastTravleInInteriors", "bNoFastTravelInInteriors", "section [General]") },
+		{ "NoFastTravelininteriors = true",
+			misspelt("NoFastTravelininteriors", "bNoFastTravelInInteriors", "section [General]") },
+		{ "bNoFastTravelInInterirs2 = true",
+			"[INFO] Settings: bNoFastTravelInInterirs2 in section [General] is not read by Orvelline\n" },
+		{ "sLanguage = en", "[INFO] Settings: sLanguage in section [General] is not read by Orvelline\n" },
+	};
+	std::string ini = "bnofasttravelininteriors = true\r\n[General]\r\n";
+	for (const auto& c : cases)
+		ini += std::string(c.line) + "\r\n";
+	// Any section counts, so a right key in another one is read as it stands.
+	ini += "[Misc]\r\nbNoFastTravelInInteriors = 1\r\n";
+	const auto game = installed("check_keys");
+	game.write("Data/SFSE/Plugins/Orvelline.ini", ini);
+	const auto run = run_check(game);
+	EXPECT_EQ(run.exit_code, 0u) << run.out;
+	for (const auto& c : cases)
+		EXPECT_NE(run.out.find(c.said), std::string::npos) << c.line << "\n" << run.out;
+	EXPECT_NE(run.out.find(misspelt(
+				  "bnofasttravelininteriors", "bNoFastTravelInInteriors", "the lines before the first section")),
+		std::string::npos)
+		<< run.out;
+	EXPECT_NE(run.out.find("[OK]   Setting: bNoFastTravelInInteriors = true: "), std::string::npos) << run.out;
+	EXPECT_NE(run.out.find("[OK]   Setting: bNoFastTravelOutsideShip = false: "), std::string::npos) << run.out;
+	EXPECT_EQ(run.out.find("[WARN] Settings: bNoFastTravelInInteriors"), std::string::npos) << run.out;
+	EXPECT_TRUE(run.out.ends_with("Orvelline will load, but see the lines marked [WARN] for what to put right.\n"))
+		<< run.out;
+}
+
+TEST(InstallationCheck, AnArchiveUnpackedTooDeepIsMovedUpIntoPlace)
+{
+	namespace fs = std::filesystem;
+	struct Case
+	{
+		const char* name;
+		std::string data;  // the archive's Data folder, below the game folder
+		std::string made;  // the folder the unpack made, left empty by the move
+		const char* depth;
+	};
+	const Case cases[] = {
+		{ .name = "into the game's Data folder", .data = "Data\\Data", .made = "Data\\Data", .depth = "one folder" },
+		{ .name = "into the folder that Extract All makes",
+			.data = "Orvelline-1.0.0\\Data",
+			.made = "Orvelline-1.0.0",
+			.depth = "one folder" },
+		{ .name = "into that folder in the game's Data folder",
+			.data = "Data\\Orvelline-1.0.0\\Data",
+			.made = "Data\\Orvelline-1.0.0",
+			.depth = "two folders" },
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		const auto game = installed(std::string("check_deep_") + std::to_string(&c - cases));
+		const auto deep = game.root() / c.data / "SFSE" / "Plugins";
+		fs::create_directories(deep);
+		for (const auto* file : { "Orvelline.dll", "orvelline-check.exe" })
+			fs::rename(game.plugins() / file, deep / file);
+		// Double-clicked where it lies.
+		const auto run = run_check_at(game, deep / "orvelline-check.exe", fs::path(c.data) / "SFSE" / "Plugins");
+		EXPECT_EQ(run.exit_code, 1u) << run.out;
+		EXPECT_NE(run.out.find(fmt::format(
+					  "[FAIL] Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll is missing: the archive was unpacked {} too "
+					  "deep, so that its Data folder is {}\n"
+					  "       Fix: move the folder {} into {} (merging it with the SFSE folder there, if there is "
+					  "one), then delete {}, which is left empty, and start the check again from its new place\n",
+					  c.depth, (game.root() / c.data).string(), (game.root() / c.data / "SFSE").string(),
+					  (game.root() / "Data").string(), (game.root() / c.made).string())),
+			std::string::npos)
+			<< run.out;
+	}
+}
+
+TEST(InstallationCheck, FixesNameTheSettingsCopyThatThePlayerEdits)
+{
+	namespace fs = std::filesystem;
+	struct Case
+	{
+		const char* name;
+		// Below the test's folder: where the check runs from, and the settings copy it names.
+		std::string check_in;
+		std::string copy;
+	};
+	const Case cases[] = {
+		// Mod Organizer 2 keeps what the game writes in its overwrite folder, and shows it in the
+		// game's Data folder to the programs it starts.
+		{ .name = "a mod of Mod Organizer 2",
+			.check_in = "mo2\\mods\\Orvelline\\SFSE\\Plugins",
+			.copy = "{root}\\mo2\\overwrite\\SFSE\\Plugins\\Orvelline.ini" },
+		{ .name = "a copy of the check outside the game",
+			.check_in = "Downloads",
+			.copy = "Data\\SFSE\\Plugins\\Orvelline.ini in the game folder, or with Mod Organizer 2 "
+					"overwrite\\SFSE\\Plugins\\Orvelline.ini in its instance folder" },
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		const auto game = installed(std::string("check_copy_") + std::to_string(&c - cases));
+		game.write("Data/SFSE/Plugins/Orvelline.ini", "[General]\r\nbNoFastTravelOutsideShip = on\r\n");
+		fs::create_directories(game.root() / c.check_in);
+		fs::create_directories(game.root() / "mo2" / "overwrite" / "SFSE" / "Plugins");
+		fs::rename(game.plugins() / "orvelline-check.exe", game.root() / c.check_in / "orvelline-check.exe");
+		game.write("mo2/overwrite/SFSE/Plugins/Orvelline.ini", "[General]\r\nbNoFastTravelOutsideShip = on\r\n");
+		const auto run = run_check_at(game, game.root() / c.check_in / "orvelline-check.exe");
+		auto copy = c.copy;
+		if (const auto at = copy.find("{root}"); at != std::string::npos)
+			copy.replace(at, 6, game.root().string());
+		EXPECT_NE(
+			run.out.find("       Fix: write true or false (or 1 or 0) as the value of bNoFastTravelOutsideShip in "
+				+ copy + "; in the game"),
+			std::string::npos)
+			<< run.out;
 	}
 }
 
