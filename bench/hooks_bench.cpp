@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +25,7 @@ int main(int argc, char** argv)
 	bool library_written = false;
 	double added_unset = 0;
 	double added_refused = 0;  // the larger of the two settings rows
+	double added_both_true = 0;
 
 	std::printf("One call of game function 1, best of 11 rounds of %s calls\n", calls.c_str());
 	for (const auto& [value, answer] :
@@ -61,8 +64,15 @@ int main(int argc, char** argv)
 			added_refused = std::max(added_refused, added);
 		else if (!value)
 			added_unset = added;
+		else
+			added_both_true = added;
 	}
 	bench::goal("the time added with both settings false", added_unset, 5, "ns");
 	bench::goal("the time added to a refusal of the game", added_refused, 5, "ns");
+	bench::goal("the time added with both settings true", added_both_true, 55, "ns");
+	std::error_code error;
+	const auto stripped = std::filesystem::file_size(e2e::bin_folder() / "Orvelline-stripped.dll", error);
+	if (!error)
+		bench::goal("the stripped DLL", static_cast<double>(stripped) / 1e6, 1.35, "MB", 3);
 	return 0;
 }

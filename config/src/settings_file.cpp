@@ -31,7 +31,8 @@ namespace DKUtil::Config
 		_stamp = detail::file_stamp(path);
 	}
 
-	SettingsFile::Reread SettingsFile::ReadIfChanged(detail::SettingsTable& staging)
+	// Rare, at most once a second: built for size, which keeps the DLL small.
+	[[gnu::cold]] SettingsFile::Reread SettingsFile::ReadIfChanged(detail::SettingsTable& staging)
 	{
 		const auto& path = _parser->file_path();
 		const auto now = detail::file_stamp(path);

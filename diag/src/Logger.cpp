@@ -9,7 +9,27 @@
 
 namespace DKUtil::Logger
 {
-	void Init(std::string_view name, std::string_view version) noexcept
+	namespace detail
+	{
+		void write(const std::source_location& loc, spdlog::level::level_enum level, fmt::string_view format,
+			fmt::format_args args) noexcept
+		{
+			auto* const log = spdlog::default_logger_raw();
+			if (!log->should_log(level))
+				return;
+			// As the log library itself does: a message that cannot be formatted (out of memory)
+			// is dropped rather than thrown into the caller.
+			try {
+				spdlog::memory_buf_t text;
+				fmt::vformat_to(fmt::appender(text), format, args);
+				log->log({ loc.file_name(), static_cast<int>(loc.line()), loc.function_name() }, level,
+					spdlog::string_view_t(text.data(), text.size()));
+			} catch (...) { }
+		}
+	}
+
+	// Runs once, at start: built for size, which keeps the DLL small.
+	[[gnu::cold]] void Init(std::string_view name, std::string_view version) noexcept
 	{
 		try {
 			auto path = diag::game_documents_folder() / "SFSE" / "Logs" / std::filesystem::path(name);

@@ -21,7 +21,7 @@ namespace
 
 	void log_critical(std::string_view text, const std::source_location& loc)
 	{
-		spdlog::default_logger_raw()->log(DKUtil::Logger::detail::to_spdlog(loc), spdlog::level::critical, "{}", text);
+		DKUtil::Logger::detail::write(loc, spdlog::level::critical, "{}", fmt::make_format_args(text));
 	}
 }
 

@@ -11,16 +11,17 @@ namespace plugin
 	{
 		if (!answer)
 			return false;
+		const auto rules = settings::rules();
 		void* const player = get_player();
 		if (!player)
 			return true;
-		if (settings::no_fast_travel_in_interiors.value() && ship_query(player, true) == 0) {
+		if (rules.in_interiors && ship_query(player, true) == 0) {
 			const void* cell = parent_cell(player);
 			if (cell && is_interior(cell))
 				return false;
 		}
 		// Asked afresh, not reused from above: each setting that is true makes its own query.
-		if (settings::no_fast_travel_outside_ship.value())
+		if (rules.outside_ship)
 			return ship_query(player, true) != 0;
 		return true;
 	}

@@ -41,7 +41,8 @@ namespace settings
 			return line;
 		}
 
-		void read_again()
+		// Rare, at most once a second: built for size, which keeps the DLL small.
+		[[gnu::cold]] void read_again()
 		{
 			auto& file = settings_file();
 			// A key the new file lacks gets its default, as at start: the file means what it would
@@ -57,6 +58,7 @@ namespace settings
 			if (result.outcome == Outcome::read) {
 				for (std::size_t i = 0; i < registered.size(); ++i)
 					registered[i].setting.set_value(staged[i].value());
+				publish();
 				logs::info("{} read again: {} = {}, {} = {}", file.file_name(), registered[0].setting.key(),
 					registered[0].setting.value(), registered[1].setting.key(), registered[1].setting.value());
 			} else if (result.outcome == Outcome::refused && !result.problems.empty()) {
@@ -75,6 +77,7 @@ namespace settings
 			for (const auto& entry : registered)
 				file.register_setting(entry.setting, entry.default_value);
 			file.Load();
+			publish();
 			// A little over a second: the count may lag real time by a tick or, under Wine, by
 			// the 16 ms or so between its updates, and the file is looked at no more than once a
 			// second.

@@ -95,6 +95,7 @@ TEST(Rules, DecisionTable)
 		fake.set_interior(row.interior);
 		settings::no_fast_travel_in_interiors.set_value(row.in_interiors);
 		settings::no_fast_travel_outside_ship.set_value(row.outside_ship);
+		settings::publish();
 		EXPECT_EQ(plugin::restrict_fast_travel(row.game_allows), row.allowed);
 		EXPECT_EQ(fake.player_fetches, row.player_fetches);
 		EXPECT_EQ(fake.ship_queries, row.ship_queries);
@@ -107,6 +108,7 @@ TEST(Rules, AnInteriorNeedsAParentCellAndOnlyBitZeroOfItsFlags)
 	game = &fake;
 	settings::no_fast_travel_in_interiors.set_value(true);
 	settings::no_fast_travel_outside_ship.set_value(false);
+	settings::publish();
 	fake.has_cell = false;
 	fake.set_interior(true);
 	EXPECT_TRUE(plugin::restrict_fast_travel(true)) << "no parent cell";

@@ -170,9 +170,17 @@ namespace e2e
 		PROCESS_INFORMATION info{};
 		const auto cwd = (from.empty() ? _root : _root / from).wstring();
 		const DWORD flags = own_console ? CREATE_NEW_CONSOLE : 0;
-		if (!::CreateProcessW(
-				exe_path.c_str(), command.data(), nullptr, nullptr, TRUE, flags, nullptr, cwd.c_str(), &startup, &info))
-			throw std::runtime_error("CreateProcess failed for " + win::to_utf8(exe_path.native()));
+		// On a heavily loaded machine Wine now and then refuses a start that succeeds a moment
+		// later; a test must not fail for that, but a start that keeps failing still does.
+		for (int attempt = 1;; ++attempt) {
+			if (::CreateProcessW(exe_path.c_str(), command.data(), nullptr, nullptr, TRUE, flags, nullptr, cwd.c_str(),
+					&startup, &info))
+				break;
+			if (attempt == 3)
+				throw std::runtime_error(
+					win::to_utf8(exe_path.native()) + ": " + win::failed_with_code("CreateProcess"));
+			::Sleep(500);
+		}
 		const win::unique_handle process(info.hProcess), thread(info.hThread);
 		// Only the child holds the writing ends now, so the reads end when it does.
 		out_w.reset();

@@ -17,10 +17,10 @@ namespace DKUtil::Logger
 
 	namespace detail
 	{
-		inline spdlog::source_loc to_spdlog(const std::source_location& loc)
-		{
-			return { loc.file_name(), static_cast<int>(loc.line()), loc.function_name() };
-		}
+		// One writer behind every call: formatted through type-erased arguments, the calls do
+		// not each instantiate the log library's formatting and sink path.
+		void write(const std::source_location& loc, spdlog::level::level_enum level, fmt::string_view format,
+			fmt::format_args args) noexcept;
 	}
 }
 
@@ -34,8 +34,7 @@ namespace logs
 		NAME(fmt::format_string<Args...> fmt, Args&&... args,                                                          \
 			std::source_location loc = std::source_location::current())                                                \
 		{                                                                                                              \
-			spdlog::default_logger_raw()->log(                                                                         \
-				DKUtil::Logger::detail::to_spdlog(loc), LEVEL, fmt, std::forward<Args>(args)...);                      \
+			DKUtil::Logger::detail::write(loc, LEVEL, fmt, fmt::make_format_args(args...));                            \
 		}                                                                                                              \
 	};                                                                                                                 \
 	template <class... Args> NAME(fmt::format_string<Args...>, Args&&...) -> NAME<Args...>;

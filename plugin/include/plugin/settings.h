@@ -5,6 +5,8 @@
 #include "DKUtil/Impl/Config/data.h"
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <string_view>
 
 namespace settings
@@ -28,6 +30,33 @@ namespace settings
 		{ no_fast_travel_outside_ship, false, "fast travel is refused unless you are aboard a ship",
 			"fast travel outside your ship is left to the game" },
 	} };
+
+	// The two values as the hooks decide by them, in one word: a check made while the file is
+	// read again sees the old pair or the new one, never one of each.
+	struct Rules
+	{
+		bool in_interiors;
+		bool outside_ship;
+	};
+
+	namespace detail
+	{
+		inline std::atomic<std::uint8_t> rules{ 0 };
+	}
+
+	inline Rules rules() noexcept
+	{
+		const auto word = detail::rules.load(std::memory_order_relaxed);
+		return { (word & 1) != 0, (word & 2) != 0 };
+	}
+
+	// Hands the two settings' values to the hooks; called after every reading of the file.
+	inline void publish() noexcept
+	{
+		detail::rules.store(static_cast<std::uint8_t>((no_fast_travel_in_interiors.value() ? 1 : 0)
+								| (no_fast_travel_outside_ship.value() ? 2 : 0)),
+			std::memory_order_relaxed);
+	}
 }
 
 namespace settings
