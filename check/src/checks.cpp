@@ -33,8 +33,6 @@ namespace check
 		constexpr std::string_view game_exe = "Starfield.exe";
 		constexpr std::string_view loader_exe = "sfse_loader.exe";
 		using REL::database::Platform;
-		Boolean* const plugin_settings[]
-			= { &settings::no_fast_travel_in_interiors, &settings::no_fast_travel_outside_ship };
 
 		// The printed lines are UTF-8; a name that does not convert still shows, marked.
 		std::string utf8(const fs::path& path) { return win::to_utf8(path.native()); }
@@ -269,15 +267,6 @@ namespace check
 			return true;
 		}
 
-		std::string meaning(const Boolean& setting)
-		{
-			if (&setting == &settings::no_fast_travel_in_interiors)
-				return setting.value() ? "fast travel is refused in interiors unless you are aboard a ship"
-									   : "fast travel in interiors is left to the game";
-			return setting.value() ? "fast travel is refused unless you are aboard a ship"
-								   : "fast travel outside your ship is left to the game";
-		}
-
 		// What stands at the settings path when the reader cannot load it, and what to do about it.
 		std::string unreadable_fix(const fs::path& path, const std::string& copy)
 		{
@@ -316,8 +305,8 @@ namespace check
 			using Document = DKUtil::Config::detail::Ini::Document;
 			const auto& document = dynamic_cast<const DKUtil::Config::detail::Ini&>(file.parser()).document();
 			std::vector<std::string_view> keys;
-			for (const auto* setting : plugin_settings)
-				keys.push_back(setting->key());
+			for (const auto& entry : settings::registered)
+				keys.push_back(entry.setting.key());
 			Document::TNamesDepend sections;
 			document.GetAllSections(sections);
 			sections.sort(Document::Entry::LoadOrder());
@@ -346,8 +335,8 @@ namespace check
 		void check_settings(const std::string& copy, Report& report)
 		{
 			DKUtil::Config::SettingsFile file("Orvelline.ini");
-			for (auto* setting : plugin_settings)
-				file.register_setting(*setting, false);
+			for (const auto& entry : settings::registered)
+				file.register_setting(entry.setting, entry.default_value);
 			const auto& path = file.parser().file_path();
 			if (!present(fs::path(path))) {
 				report.ok("Settings",
@@ -363,9 +352,10 @@ namespace check
 					report.fail("Settings", error, settings_fix(error, path, copy));
 				check_keys(file, copy, report);
 			}
-			for (const auto* setting : plugin_settings)
+			for (const auto& entry : settings::registered)
 				report.ok("Setting",
-					fmt::format("{} = {}: {}", setting->key(), setting->value() ? "true" : "false", meaning(*setting)));
+					fmt::format(
+						"{} = {}: {}", entry.setting.key(), entry.setting.value() ? "true" : "false", entry.meaning()));
 		}
 	}
 

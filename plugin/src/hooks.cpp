@@ -10,9 +10,12 @@
 #include "SFSE/Trampoline.h"
 #include "plugin/follow.h"
 #include "plugin/rules.h"
+#include "win/win.h"
 
+#include <array>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 namespace plugin
 {
@@ -20,10 +23,16 @@ namespace plugin
 	{
 		using GameFunction = bool (*)(void*, void*, void*, void*);
 
-		// Plain pointers, each written before its site is rewritten and only read afterwards: a
-		// game thread reaches a hook only through the rewritten site.
-		GameFunction saved_callee_1 = nullptr;
-		GameFunction saved_callee_2 = nullptr;
+		// One entry for each of call_sites, in its order, which is the order of rewriting: the
+		// site's hook and what the site called before. The saved callee is a plain pointer,
+		// written before its site is rewritten and only read afterwards: a game thread reaches a
+		// hook only through the rewritten site.
+		struct Redirect
+		{
+			GameFunction hook;
+			GameFunction saved_callee = nullptr;
+		};
+		std::array<Redirect, call_sites.size()> redirects{ { { fast_travel_hook_1 }, { fast_travel_hook_2 } } };
 
 		// The base is kept: each module request asks the system for the executable's handle, which
 		// would cost a hook far more than the table lookup itself.
@@ -35,15 +44,9 @@ namespace plugin
 
 		std::uint64_t game_address(std::uint64_t id) { return game_base() + REL::IDDatabase::id2offset(id); }
 
-		std::uint64_t site_1()
+		template <std::size_t Site> std::uint64_t site_address()
 		{
-			static const std::uint64_t address = game_address(call_sites[0].function_id) + call_sites[0].offset;
-			return address;
-		}
-
-		std::uint64_t site_2()
-		{
-			static const std::uint64_t address = game_address(call_sites[1].function_id) + call_sites[1].offset;
+			static const std::uint64_t address = game_address(call_sites[Site].function_id) + call_sites[Site].offset;
 			return address;
 		}
 
@@ -62,25 +65,31 @@ namespace plugin
 		}
 
 		// A refusal of the game costs nothing more; only a check that may go ahead follows the file.
-		bool narrowed(bool answer)
+		template <std::size_t Site> bool narrowed(void* a, void* b, void* c, void* d)
 		{
-			if (!answer)
+			if (!redirects[Site].saved_callee(a, b, c, d))
 				return false;
 			settings::follow_file();
 			return restrict_fast_travel(true);
 		}
 
-		void redirect(std::uint64_t site, GameFunction& saved_callee, GameFunction hook)
+		void redirect(std::uint64_t site, Redirect& to)
 		{
-			const auto verdict = SFSE::detail::test_call_site(site, game_code(), SFSE::detail::query_memory, read_site);
+			const auto verdict = SFSE::detail::test_call_site(site, game_code(), win::query_memory, read_site);
 			if (!verdict.callee) {
 				// The game runs on with this check unrestricted rather than with its code corrupted.
 				logs::error("failed to patch the call at 0x{:X}: {}", site, verdict.found);
 				return;
 			}
-			saved_callee = reinterpret_cast<GameFunction>(*verdict.callee);
+			to.saved_callee = reinterpret_cast<GameFunction>(*verdict.callee);
 			SFSE::default_trampoline().write_5branch(
-				site, reinterpret_cast<std::uint64_t>(hook), SFSE::detail::call_opcode);
+				site, reinterpret_cast<std::uint64_t>(to.hook), SFSE::detail::call_opcode);
+		}
+
+		// Site by site, each address worked out just before its site is rewritten.
+		template <std::size_t... Site> void redirect_all(std::index_sequence<Site...>)
+		{
+			(redirect(site_address<Site>(), redirects[Site]), ...);
 		}
 	}
 
@@ -91,12 +100,11 @@ namespace plugin
 		static std::atomic_flag started;
 		if (started.test_and_set())
 			return;
-		redirect(site_1(), saved_callee_1, fast_travel_hook_1);
-		redirect(site_2(), saved_callee_2, fast_travel_hook_2);
+		redirect_all(std::make_index_sequence<call_sites.size()>{});
 	}
 
-	bool fast_travel_hook_1(void* a, void* b, void* c, void* d) { return narrowed(saved_callee_1(a, b, c, d)); }
-	bool fast_travel_hook_2(void* a, void* b, void* c, void* d) { return narrowed(saved_callee_2(a, b, c, d)); }
+	bool fast_travel_hook_1(void* a, void* b, void* c, void* d) { return narrowed<0>(a, b, c, d); }
+	bool fast_travel_hook_2(void* a, void* b, void* c, void* d) { return narrowed<1>(a, b, c, d); }
 
 	void* get_player()
 	{

@@ -8,7 +8,6 @@
 #include "diag/report.h"
 #include "plugin/follow.h"
 
-#include <array>
 #include <atomic>
 #include <exception>
 #include <string>
@@ -17,14 +16,6 @@ namespace settings
 {
 	namespace
 	{
-		struct Registered
-		{
-			Boolean& setting;
-			bool default_value;
-		};
-		const std::array<Registered, 2> registered{ { { no_fast_travel_in_interiors, false },
-			{ no_fast_travel_outside_ship, false } } };
-
 		// Created after the two settings and destroyed before them, so the table's views of
 		// their keys stay valid for its whole life.
 		DKUtil::Config::SettingsFile& settings_file()

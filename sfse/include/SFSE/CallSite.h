@@ -53,7 +53,4 @@ namespace SFSE::detail
 	// stub of another plug-in that redirected the call first, which the hook then calls on.
 	SiteVerdict test_call_site(
 		std::uint64_t site, const GameCode& game, const QueryMemory& query, const ReadSite& read);
-
-	// The system's answer for the running process (Windows build only).
-	using win::query_memory;
 }

@@ -1,0 +1,82 @@
+// The world's options: how a test asks for checks, patch dumps, threads, timed calls and a
+// refused protection change.
+
+#include "call_sites.h"
+#include "game_world.h"
+#include "play.h"
+#include "world_parts.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace standin
+{
+	WorldOptions world_options;
+
+	bool parse_check(const std::string& text, Check& check)
+	{
+		std::vector<std::string> fields;
+		std::size_t start = 0;
+		for (std::size_t colon; (colon = text.find(':', start)) != std::string::npos; start = colon + 1)
+			fields.push_back(text.substr(start, colon - start));
+		fields.push_back(text.substr(start));
+		if (fields.size() != 5)
+			return false;
+		check.text = text;
+		check.site = fields[0] == "1" ? 1 : fields[0] == "2" ? 2 : 0;
+		check.answer = fields[1] == "true";
+		check.player = fields[2] == "present";
+		check.aboard = fields[3] == "aboard";
+		check.cell = fields[4] == "interior" ? CellKind::interior
+			: fields[4] == "exterior"        ? CellKind::exterior
+											 : CellKind::none;
+		return check.site != 0 && (check.answer || fields[1] == "false") && (check.player || fields[2] == "none")
+			&& (check.aboard || fields[3] == "ashore") && (check.cell != CellKind::none || fields[4] == "none");
+	}
+
+	void world_usage()
+	{
+		std::puts("  --check S:A:P:SHIP:CELL  after the messages, call game function S (1 or 2) whose check answers A\n"
+				  "                       (true|false), with the player P (present|none) aboard a ship or not\n"
+				  "                       (aboard|ashore) in a parent cell CELL (interior|exterior|none); repeatable\n"
+				  "  --show-patches       print both call sites before loading, and after the messages the sites,\n"
+				  "                       their stubs and the trampoline block\n"
+				  "  --threads T          after the messages, T threads call both game functions (see --calls)\n"
+				  "  --calls N            calls of each function per thread (default 100000)\n"
+				  "  --bench N            time N calls of game function 1 before and after the messages\n"
+				  "  --bench-answer A     the game's answer in the timed calls (true, the default, or false)\n"
+				  "  --refuse-protect S   the system refuses the plug-in a protection change at call site S (1 or 2)");
+		sites_usage();
+		play_usage();
+	}
+
+	bool world_option(const std::string& arg, const OptionValue& value)
+	{
+		if (arg == "--check") {
+			Check check;
+			const auto text = value();
+			if (!parse_check(text, check)) {
+				std::fprintf(stderr, "bad check %s\n", text.c_str());
+				std::exit(2);
+			}
+			world_options.checks.push_back(check);
+		} else if (arg == "--show-patches") {
+			world_options.show_patches = true;
+		} else if (arg == "--threads") {
+			world_options.thread_count = std::atoi(value().c_str());
+		} else if (arg == "--calls") {
+			world_options.calls_per_thread = std::atol(value().c_str());
+		} else if (arg == "--refuse-protect") {
+			world_options.refused_site = std::atoi(value().c_str());
+		} else if (arg == "--bench") {
+			world_options.bench_calls = std::atol(value().c_str());
+		} else if (arg == "--bench-answer") {
+			world_options.bench_answer = value() != "false";
+		} else {
+			return sites_option(arg, value) || play_option(arg, value);
+		}
+		return true;
+	}
+}
