@@ -11,10 +11,10 @@ namespace plugin
 	{
 		if (!answer)
 			return false;
-		const auto rules = settings::rules();
 		void* const player = get_player();
 		if (!player)
 			return true;
+		const auto rules = settings::rules();
 		if (rules.in_interiors && ship_query(player, true) == 0) {
 			const void* cell = parent_cell(player);
 			if (cell && is_interior(cell))

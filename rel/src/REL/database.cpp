@@ -327,7 +327,11 @@ namespace REL::database
 			"versionlib-{}{}.bin", version.to_string("-"), platform == 0 ? "" : fmt::format("-{}", platform));
 	}
 
-	std::uint64_t find(std::span<const mapping_t> table, std::uint64_t id, std::source_location where)
+	// The hooks' ship query searches at every check. The start on a 64-byte fetch window keeps the
+	// loop's place in the windows from moving with unrelated code: straddling, it cost each check
+	// some ten nanoseconds with both settings true.
+	[[gnu::aligned(64)]] std::uint64_t find(
+		std::span<const mapping_t> table, std::uint64_t id, std::source_location where)
 	{
 		const auto it = std::lower_bound(table.begin(), table.end(), id,
 			[](const mapping_t& entry, std::uint64_t wanted) { return entry.id < wanted; });
