@@ -34,15 +34,6 @@ namespace check
 		constexpr std::string_view loader_exe = "sfse_loader.exe";
 		using REL::database::Platform;
 
-		// The printed lines are UTF-8; a name that does not convert still shows, marked.
-		std::string utf8(const fs::path& path) { return win::to_utf8(path.native()); }
-
-		bool present(const fs::path& path)
-		{
-			std::error_code error;
-			return fs::exists(path, error);
-		}
-
 		struct GameLine
 		{
 			std::optional<REL::Version> version;

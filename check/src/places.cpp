@@ -39,21 +39,21 @@ namespace check
 				[](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(b); });
 		}
 
-		bool present(const fs::path& path)
-		{
-			std::error_code error;
-			return fs::exists(path, error);
-		}
-
 		bool is_folder(const fs::path& path)
 		{
 			std::error_code error;
 			return fs::is_directory(path, error);
 		}
 
-		std::string utf8(const fs::path& path) { return win::to_utf8(path.native()); }
-
 		constexpr std::string_view settings_below = "SFSE\\Plugins\\Orvelline.ini";
+	}
+
+	std::string utf8(const fs::path& path) { return win::to_utf8(path.native()); }
+
+	bool present(const fs::path& path)
+	{
+		std::error_code error;
+		return fs::exists(path, error);
 	}
 
 	bool same_file(const fs::path& a, const fs::path& b)

@@ -8,6 +8,12 @@
 
 namespace check
 {
+	// The printed lines are UTF-8; a name that does not convert still shows, marked.
+	std::string utf8(const std::filesystem::path& path);
+
+	// Whether anything stands at the path; a path that cannot be asked about counts as nothing.
+	bool present(const std::filesystem::path& path);
+
 	// Whether both paths lead to one file or folder: a junction, a symbolic link or a mount
 	// gives a second name to the same volume and file index. False when either cannot be opened.
 	bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
