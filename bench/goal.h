@@ -16,16 +16,16 @@ namespace bench
 		return values[values.size() / 2];
 	}
 
-	// Prints "goal: <what> at most <limit> <unit>: <median> <unit>, from <least> to <most> over <n>
-	// runs, <verdict>": "met" when every run met the limit, "missed" when none did, and "within
+	// Prints "goal: <what> at most <limit> <unit>: <median> <unit>, from <least> to <most> <unit>
+	// over <n> runs, <verdict>": "met" when every run met the limit, "missed" when none did, and "within
 	// noise" when the limit falls inside the spread. A figure exactly at its limit meets it.
 	inline void goal(
 		const char* what, const std::vector<double>& runs, double limit, const char* unit, int decimals = 2)
 	{
 		const auto [least, most] = std::minmax_element(runs.begin(), runs.end());
 		const char* verdict = *most <= limit ? "met" : *least > limit ? "missed" : "within noise";
-		std::printf("goal: %s at most %g %s: %.*f %s, from %.*f to %.*f over %zu runs, %s\n", what, limit, unit,
-			decimals, median(runs), unit, decimals, *least, decimals, *most, runs.size(), verdict);
+		std::printf("goal: %s at most %g %s: %.*f %s, from %.*f to %.*f %s over %zu runs, %s\n", what, limit, unit,
+			decimals, median(runs), unit, decimals, *least, decimals, *most, unit, runs.size(), verdict);
 	}
 
 	// For a figure that does not vary from run to run, such as a file's size: "goal: <what> at
