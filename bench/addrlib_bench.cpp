@@ -30,6 +30,7 @@
 #include <vector>
 
 namespace al = standin::addrlib;
+using bench::median;
 using clock_type = std::chrono::steady_clock;
 
 namespace
@@ -41,12 +42,6 @@ namespace
 	double ms_since(clock_type::time_point start)
 	{
 		return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
-	}
-
-	double median(std::vector<double> values)
-	{
-		std::sort(values.begin(), values.end());
-		return values[values.size() / 2];
 	}
 
 	std::string header_for(std::size_t count)
@@ -190,18 +185,18 @@ namespace
 
 	void first_loads(const File& file, std::int32_t& platform, int& floor_round)
 	{
-		std::vector<double> loads, floors;
+		std::vector<double> loads, floors, ratios;
 		for (int round = 0; round < rounds; ++round) {
 			loads.push_back(first_load(file.path, platform++));
 			floors.push_back(floor_ms(file.path, floor_round++));
+			ratios.push_back(loads.back() / floors.back());
 		}
 		const double load = median(loads);
 		const double floor = median(floors);
 		std::printf("first load, %-12s %8.2f ms, floor %8.2f ms, ratio %.2f; decoder %.2f ns a record\n", file.label,
-			load, floor, load / floor, decode_ns_per_record(file.path));
+			load, floor, median(ratios), decode_ns_per_record(file.path));
 		if (file.has_goal)
-			bench::goal(
-				(std::string("the first load of the ") + file.label).c_str(), load / floor, 1.2, "times its floor");
+			bench::goal((std::string("the first load of the ") + file.label).c_str(), ratios, 1.2, "times its floor");
 	}
 
 	double median_lookup_ns(const REL::database::table_t& table, const std::vector<al::Entry>& entries)
@@ -303,7 +298,7 @@ int main()
 		std::printf("Orvelline.dll after a first plug-in made the mapping, medians of 7 runs:\n");
 		std::printf("  load without installing:     %8.3f ms\n", median(bare_loads));
 		std::printf("  load, then installation:     %8.3f ms + %.3f ms\n", median(loads), median(installs));
-		bench::goal("the installation", median(installs), 0.3, "ms", 3);
+		bench::goal("the installation", installs, 0.3, "ms", 3);
 	}
 
 	std::printf("lookup, random present IDs:    %8.1f ns median\n", median_lookup_ns(first, entries));

@@ -1,12 +1,13 @@
 # spdlog, fmt and SimpleIni come from Debian's -dev packages. /usr/include must never reach a
 # MinGW build, so their headers are linked one by one into the build tree.
+set(ORV_SYSTEM_INCLUDE_DIR /usr/include CACHE PATH "The folder that holds the spdlog, fmt and SimpleIni headers")
 set(ORV_DEPS_INCLUDE ${CMAKE_BINARY_DIR}/deps/include)
 file(MAKE_DIRECTORY ${ORV_DEPS_INCLUDE})
 foreach(dep spdlog fmt SimpleIni.h)
-  if(NOT EXISTS /usr/include/${dep})
-    message(FATAL_ERROR "/usr/include/${dep} is missing: run tools/setup first")
+  if(NOT EXISTS ${ORV_SYSTEM_INCLUDE_DIR}/${dep})
+    message(FATAL_ERROR "${ORV_SYSTEM_INCLUDE_DIR}/${dep} is missing: run tools/setup first")
   endif()
-  file(CREATE_LINK /usr/include/${dep} ${ORV_DEPS_INCLUDE}/${dep} SYMBOLIC)
+  file(CREATE_LINK ${ORV_SYSTEM_INCLUDE_DIR}/${dep} ${ORV_DEPS_INCLUDE}/${dep} SYMBOLIC)
 endforeach()
 
 add_library(orv_deps INTERFACE)
@@ -19,6 +20,7 @@ if(WIN32)
 endif()
 
 # GoogleTest's options; it is added, from Debian's sources, once the compile options are set.
+set(ORV_GOOGLETEST_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources, built with the project")
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)

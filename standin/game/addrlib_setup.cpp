@@ -3,6 +3,7 @@
 
 #include "addrlib_setup.h"
 
+#include "options.h"
 #include "writer.h"
 
 #include <windows.h>
@@ -85,13 +86,15 @@ namespace standin
 		if (arg == "--addrlib") {
 			kind = value();
 			if (kind != "none" && !kinds.contains(kind)) {
-				std::fprintf(stderr, "unknown address library kind %s\n", kind.c_str());
-				std::exit(2);
+				std::string form = "--addrlib none";
+				for (const auto& [name, damage] : kinds)
+					form += "|" + name;
+				refuse_value(arg, kind, form);
 			}
 		} else if (arg == "--filler") {
-			filler = std::strtoull(value().c_str(), nullptr, 10);
+			filler = whole_number(arg, value(), 0, 100000000, "--filler N (0 to 100000000)");
 		} else if (arg == "--omit-id") {
-			omitted.insert(std::strtoull(value().c_str(), nullptr, 10));
+			omitted.insert(whole_number(arg, value(), 0, UINT64_MAX, "--omit-id ID (a whole number)"));
 		} else if (arg == "--offsets") {
 			print_offsets = true;
 		} else if (arg == "--lock-addrlib") {

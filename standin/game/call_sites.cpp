@@ -1,6 +1,7 @@
 // Damaged call sites for the plug-in's site test.
 
 #include "call_sites.h"
+#include "options.h"
 
 #include "win/win.h"
 
@@ -109,13 +110,11 @@ namespace standin
 			return reinterpret_cast<std::uint64_t>(stub);
 		}
 
-		int site_number(const std::string& text)
+		int site_number(const std::string& option, const std::string& text, const char* form)
 		{
 			const int site = text.rfind("1:", 0) == 0 ? 1 : text.rfind("2:", 0) == 0 ? 2 : 0;
-			if (site == 0) {
-				std::fprintf(stderr, "bad site in %s\n", text.c_str());
-				std::exit(2);
-			}
+			if (site == 0)
+				refuse_value(option, text, form);
 			return site;
 		}
 	}
@@ -133,15 +132,21 @@ namespace standin
 	{
 		if (arg == "--move-site") {
 			const auto text = value();
-			auto& site = damage[site_number(text)];
+			constexpr auto form = "--move-site S:D (S 1 or 2, D a whole number of bytes or beyond)";
+			auto& site = damage[site_number(arg, text, form)];
 			const auto distance = text.substr(2);
 			site.beyond = distance == "beyond";
-			if (!site.beyond)
-				site.move = std::strtoll(distance.c_str(), nullptr, 0);
+			if (!site.beyond) {
+				const auto move = signed_number(distance);
+				if (!move)
+					refuse_value(arg, text, form);
+				site.move = *move;
+			}
 		} else if (arg == "--site-call") {
 			const auto text = value();
+			constexpr auto form = "--site-call S:KIND (S 1 or 2, KIND data|data-exec|unmapped|other-block)";
+			auto& site = damage[site_number(arg, text, form)];
 			const auto kind = text.substr(2);
-			auto& site = damage[site_number(text)];
 			if (kind == "data")
 				site.call = Call::data;
 			else if (kind == "data-exec")
@@ -150,10 +155,8 @@ namespace standin
 				site.call = Call::unmapped;
 			else if (kind == "other-block")
 				site.call = Call::other_block;
-			else {
-				std::fprintf(stderr, "unknown call kind %s\n", kind.c_str());
-				std::exit(2);
-			}
+			else
+				refuse_value(arg, text, form);
 		} else {
 			return false;
 		}

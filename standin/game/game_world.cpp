@@ -7,6 +7,7 @@
 
 #include "call_sites.h"
 #include "iat.h"
+#include "options.h"
 #include "play.h"
 #include "world_parts.h"
 
@@ -209,10 +210,8 @@ namespace standin
 	void run_check_text(const std::string& text)
 	{
 		Check check;
-		if (!parse_check(text, check)) {
-			std::printf("game: bad check %s\n", text.c_str());
-			return;
-		}
+		if (!parse_check(text, check))
+			refuse_value("--then", "check:" + text, std::string("check:") + check_form);
 		run_check(check, world_options.checks.size());
 	}
 

@@ -7,6 +7,7 @@
 #include "host.h"
 #include "addrlib_setup.h"
 #include "game_world.h"
+#include "options.h"
 
 #include <windows.h>
 #include <fcntl.h>
@@ -88,7 +89,7 @@ int main(int argc, char** argv)
 			}
 			return argv[++i];
 		};
-		if (arg == "--help") {
+		if (arg == "--help" || arg == "-h") {
 			usage();
 			return 0;
 		} else if (arg == "--store") {
@@ -101,14 +102,18 @@ int main(int argc, char** argv)
 		} else if (arg == "--null-load") {
 			null_load = true;
 		} else if (arg == "--withhold") {
-			const int number = std::atoi(value().c_str());
-			if (number >= 1 && number <= 4)
-				host.withhold[number] = true;
+			host.withhold[standin::whole_number(
+				arg, value(), 1, 4, "--withhold N (1 messaging, 2 trampoline, 3 menu, 4 task)")]
+				= true;
 		} else if (arg == "--iface-version") {
 			const auto setting = value();
 			const auto eq = setting.find('=');
-			host.versions[std::atoi(setting.substr(0, eq).c_str()) % 5]
-				= static_cast<std::uint32_t>(std::atoi(setting.substr(eq + 1).c_str()));
+			constexpr auto form = "--iface-version N=V (N 1 to 4, V a whole number)";
+			const auto number = standin::unsigned_number(setting.substr(0, eq));
+			const auto version = standin::unsigned_number(eq == std::string::npos ? "" : setting.substr(eq + 1));
+			if (!number || *number < 1 || *number > 4 || !version || *version > UINT32_MAX)
+				standin::refuse_value(arg, setting, form);
+			host.versions[*number] = static_cast<std::uint32_t>(*version);
 		} else if (arg == "--refuse-listener") {
 			host.refuse_listener = true;
 		} else if (arg == "--null-block") {
@@ -118,15 +123,16 @@ int main(int argc, char** argv)
 		} else if (arg == "--far-block") {
 			host.far_block = true;
 		} else if (arg == "--answer") {
-			const auto a = value();
-			standin::box_answers().push_back(a == "yes" ? IDYES : a == "no" ? IDNO : 0);
+			constexpr int answers[] = { IDYES, IDNO, 0 };
+			standin::box_answers().push_back(answers[standin::one_of(arg, value(), { "yes", "no", "fail" })]);
 		} else if (arg == "--first-plugin") {
 			const auto name = value();
 			first_plugin.assign(name.begin(), name.end());
 		} else if (arg == "--time") {
 			timed = true;
 		} else if (arg == "--send") {
-			messages.push_back(static_cast<std::uint32_t>(std::strtoul(value().c_str(), nullptr, 0)));
+			messages.push_back(static_cast<std::uint32_t>(
+				standin::whole_number(arg, value(), 0, UINT32_MAX, "--send T (a message type, a whole number)")));
 		} else if (arg == "--send-null") {
 			messages.push_back(std::nullopt);
 		} else if (standin::world_option(arg, value) || standin::addrlib_option(arg, value)) {

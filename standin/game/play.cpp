@@ -5,6 +5,7 @@
 #include "play.h"
 
 #include "iat.h"
+#include "options.h"
 
 #include <windows.h>
 
@@ -231,8 +232,10 @@ namespace standin
 		for (const auto& step : steps) {
 			std::printf("play %.0f ms: %s\n", since_start(), step.c_str());
 			if (step.starts_with("wait:")) {
-				const long ms = std::clamp(
-					std::atol(after(step, "wait:").c_str()), 0L, std::min(longest_wait_ms, longest_play_ms - waited));
+				const auto wait = unsigned_number(after(step, "wait:"));
+				if (!wait || *wait > static_cast<std::uint64_t>(longest_wait_ms))
+					refuse_value("--then", step, "wait:MS, MS from 0 to 10000");
+				const long ms = std::min(static_cast<long>(*wait), longest_play_ms - waited);
 				waited += ms;
 				::Sleep(static_cast<DWORD>(ms));
 			} else if (step.starts_with("check:")) {
@@ -252,11 +255,15 @@ namespace standin
 					std::printf("game: cannot remove the settings file (error %lu)\n", ::GetLastError());
 			} else if (step.starts_with("threads:")) {
 				join_checkers();
-				start_checkers(std::clamp(std::atoi(after(step, "threads:").c_str()), 1, 64));
+				const auto threads = unsigned_number(after(step, "threads:"));
+				if (!threads || *threads < 1 || *threads > 64)
+					refuse_value("--then", step, "threads:T, T from 1 to 64");
+				start_checkers(static_cast<int>(*threads));
 			} else if (step == "join") {
 				join_checkers();
 			} else {
-				std::printf("game: unknown step %s\n", step.c_str());
+				refuse_value(
+					"--then", step, "wait:MS|check:S:A:P:SHIP:CELL|write:FILE|hold:FILE|release|remove|threads:T|join");
 			}
 		}
 		join_checkers();

@@ -3,11 +3,12 @@
 
 #include "call_sites.h"
 #include "game_world.h"
+#include "options.h"
 #include "play.h"
 #include "world_parts.h"
 
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ namespace standin
 			&& (check.aboard || fields[3] == "ashore") && (check.cell != CellKind::none || fields[4] == "none");
 	}
 
+	const char* const check_form = "S:A:P:SHIP:CELL, S 1|2, A true|false, P present|none, SHIP aboard|ashore, "
+								   "CELL interior|exterior|none";
+
 	void world_usage()
 	{
 		std::puts("  --check S:A:P:SHIP:CELL  after the messages, call game function S (1 or 2) whose check answers A\n"
@@ -57,23 +61,23 @@ namespace standin
 		if (arg == "--check") {
 			Check check;
 			const auto text = value();
-			if (!parse_check(text, check)) {
-				std::fprintf(stderr, "bad check %s\n", text.c_str());
-				std::exit(2);
-			}
+			if (!parse_check(text, check))
+				refuse_value(arg, text, "--check " + std::string(check_form));
 			world_options.checks.push_back(check);
 		} else if (arg == "--show-patches") {
 			world_options.show_patches = true;
 		} else if (arg == "--threads") {
-			world_options.thread_count = std::atoi(value().c_str());
+			world_options.thread_count = static_cast<int>(whole_number(arg, value(), 1, 64, "--threads T (1 to 64)"));
 		} else if (arg == "--calls") {
-			world_options.calls_per_thread = std::atol(value().c_str());
+			world_options.calls_per_thread
+				= static_cast<long>(whole_number(arg, value(), 1, LONG_MAX, "--calls N (a whole number above 0)"));
 		} else if (arg == "--refuse-protect") {
-			world_options.refused_site = std::atoi(value().c_str());
+			world_options.refused_site = 1 + static_cast<int>(one_of(arg, value(), { "1", "2" }));
 		} else if (arg == "--bench") {
-			world_options.bench_calls = std::atol(value().c_str());
+			world_options.bench_calls
+				= static_cast<long>(whole_number(arg, value(), 1, LONG_MAX, "--bench N (a whole number above 0)"));
 		} else if (arg == "--bench-answer") {
-			world_options.bench_answer = value() != "false";
+			world_options.bench_answer = one_of(arg, value(), { "true", "false" }) == 0;
 		} else {
 			return sites_option(arg, value) || play_option(arg, value);
 		}

@@ -40,6 +40,8 @@ namespace standin
 	};
 	// False when the text is no check.
 	bool parse_check(const std::string& text, Check& check);
+	// The form of a check, for a refusal.
+	extern const char* const check_form;
 
 	struct WorldOptions
 	{
