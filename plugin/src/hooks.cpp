@@ -65,6 +65,8 @@ namespace plugin
 			return bytes;
 		}
 
+		std::optional<win::memory_region> query_region(std::uint64_t at) { return win::query_memory(at).value; }
+
 		// A refusal of the game costs nothing more; only a check that may go ahead follows the file.
 		template <std::size_t Site> bool narrowed(void* a, void* b, void* c, void* d)
 		{
@@ -76,8 +78,7 @@ namespace plugin
 
 		void redirect(std::uint64_t site, Redirect& to)
 		{
-			const auto query = [](std::uint64_t at) { return win::query_memory(at).value; };
-			const auto verdict = SFSE::detail::test_call_site(site, game_code(), query, read_site);
+			const auto verdict = SFSE::detail::test_call_site(site, game_code(), query_region, read_site);
 			if (!verdict.callee) {
 				// The game runs on with this check unrestricted rather than with its code corrupted.
 				logs::error("failed to patch the call at 0x{:X}: {}", site, verdict.found);
