@@ -1,8 +1,9 @@
 #include "checks.h"
 
 #include "DKUtil/Config.h"
+#include "DKUtil/Impl/Config/ini.h"
 #include "REL/database.h"
-#include "REL/Module.h"
+#include "REL/ProductVersion.h"
 #include "diag/documents.h"
 #include "diag/report_capture.h"
 #include "orvelline_version.h"

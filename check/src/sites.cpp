@@ -3,7 +3,8 @@
 
 #include "sites.h"
 
-#include "REL/Module.h"
+#include "REL/PE.h"
+#include "REL/Segment.h"
 #include "SFSE/CallSite.h"
 #include "plugin/hooks.h"
 

@@ -1,5 +1,6 @@
 #include "DKUtil/Config.h"
 
+#include "DKUtil/Impl/Config/ini.h"
 #include "DKUtil/Impl/Config/platform.h"
 
 #include <atomic>
@@ -16,6 +17,8 @@ namespace DKUtil::Config
 		  _parser(std::make_unique<detail::Ini>(
 			  _id, detail::join_path(settings_folder, file_name), _file_name, std::string(), _table))
 	{ }
+
+	SettingsFile::~SettingsFile() = default;
 
 	void SettingsFile::Load()
 	{

@@ -1,6 +1,7 @@
 // A process of its own: the parser counter starts at 0 only once per process.
 
 #include "DKUtil/Config.h"
+#include "DKUtil/Impl/Config/ini.h"
 #include "fake_report.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "DKUtil/Logger.h"
 #include "REL/ID.h"
 #include "REL/Module.h"
+#include "REL/Segment.h"
 #include "SFSE/CallSite.h"
 #include "SFSE/Trampoline.h"
 #include "plugin/follow.h"
@@ -64,6 +65,8 @@ namespace plugin
 			return bytes;
 		}
 
+		std::optional<win::memory_region> query_region(std::uint64_t at) { return win::query_memory(at).value; }
+
 		// A refusal of the game costs nothing more; only a check that may go ahead follows the file.
 		template <std::size_t Site> bool narrowed(void* a, void* b, void* c, void* d)
 		{
@@ -75,7 +78,7 @@ namespace plugin
 
 		void redirect(std::uint64_t site, Redirect& to)
 		{
-			const auto verdict = SFSE::detail::test_call_site(site, game_code(), win::query_memory, read_site);
+			const auto verdict = SFSE::detail::test_call_site(site, game_code(), query_region, read_site);
 			if (!verdict.callee) {
 				// The game runs on with this check unrestricted rather than with its code corrupted.
 				logs::error("failed to patch the call at 0x{:X}: {}", site, verdict.found);
@@ -115,6 +118,8 @@ namespace plugin
 
 	std::uintptr_t ship_query(void* player, bool flag)
 	{
+		// Its address is looked up at every call rather than kept: one search of the loaded table,
+		// a few nanoseconds beside the game's own query.
 		using Query = std::uintptr_t (*)(void*, bool);
 		return reinterpret_cast<Query>(game_address(id::ship_query))(player, flag);
 	}

@@ -15,6 +15,8 @@ namespace plugin
 		if (!player)
 			return true;
 		const auto rules = settings::rules();
+		// The game is asked at every check, never remembered: the player boards and leaves ships
+		// at any moment, and nothing tells the plug-in when.
 		if (rules.in_interiors && ship_query(player, true) == 0) {
 			const void* cell = parent_cell(player);
 			if (cell && is_interior(cell))

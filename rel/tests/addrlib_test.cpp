@@ -3,7 +3,7 @@
 // up as the plug-in will. Fatal reports are read from the child's output: its box text, its
 // critical log line and its exit code.
 
-#include "REL/Module.h"
+#include "REL/ProductVersion.h"
 #include "addrlib_messages.h"
 #include "box_line.h"
 #include "game_run.h"

@@ -1,7 +1,8 @@
 // The module information that decides without Windows: version text and packing, and the
 // segments of PE images crafted in memory.
 
-#include "REL/Module.h"
+#include "REL/Segment.h"
+#include "REL/Version.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The trampoline's machine code and address arithmetic, free of the system: they run in the
 // sanitizer build as well.
 
-#include "SFSE/Trampoline.h"
+#include "SFSE/TrampolineCode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "SFSE/Trampoline.h"
+#include "SFSE/TrampolineCode.h"
 #include "log_capture.h"
 
 #include <gtest/gtest.h>
@@ -163,7 +164,7 @@ TEST(Trampoline, SiteWhoseProtectionCannotChangeStaysAndIsLogged)
 {
 	// Reserved near the block without being committed: VirtualProtect refuses it.
 	alignas(16) static std::uint8_t near_block[64];
-	void* reserved = Trampoline::do_create(0x10000, address_of(near_block));
+	void* reserved = Trampoline::do_create(0x10000, address_of(near_block)).release();
 	ASSERT_NE(reserved, nullptr);
 	ASSERT_TRUE(::VirtualFree(reserved, 0x10000, MEM_DECOMMIT));
 	const auto site = address_of(reserved);
@@ -179,8 +180,10 @@ TEST(Trampoline, SiteWhoseProtectionCannotChangeStaysAndIsLogged)
 	::VirtualFree(reserved, 0, MEM_RELEASE);
 	const auto lines = log.lines();
 	ASSERT_EQ(lines.size(), 3u);
-	const auto prefix = fmt::format("failed to patch the call at 0x{:X}: VirtualProtect failed with code: 0x", site);
-	EXPECT_TRUE(lines[2].starts_with(prefix) && lines[2].size() == prefix.size() + 8) << lines[2];
+	// The code of the failed call itself, with the system's text for it.
+	const auto expected = fmt::format(
+		"failed to patch the call at 0x{:X}: {}", site, win::failed_with_code("VirtualProtect", ERROR_INVALID_ADDRESS));
+	EXPECT_EQ(lines[2], expected);
 }
 
 TEST(Trampoline, OwnBlockIsExecutableNearTheTargetAndGivenBack)
@@ -210,7 +213,7 @@ TEST(Trampoline, ReassignmentFreesAnOwnBlockOnlyAndForgetsItsStubs)
 		MEMORY_BASIC_INFORMATION mbi{};
 		return ::VirtualQuery(at, &mbi, sizeof mbi) ? mbi.State : 0;
 	};
-	const auto reserve = [] { return win::unique_virtual(Trampoline::do_create(64, address_of(code))); };
+	const auto reserve = [] { return Trampoline::do_create(64, address_of(code)); };
 	auto own = reserve(), other = reserve();
 	ASSERT_TRUE(own && other);
 	void* const own_start = own.get();

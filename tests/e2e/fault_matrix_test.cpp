@@ -223,7 +223,7 @@ TEST(FaultMatrix, AddressLibraryAndTrampolineStops)
 			.args = with({ "--refuse-protect", "1" }),
 			.exit_code = 0,
 			.log_pattern = entry_re("error", "Trampoline.cpp",
-				"failed to patch the call at 0x[0-9A-F]+: VirtualProtect failed with code: 0x[0-9A-F]{8}") },
+				"failed to patch the call at 0x[0-9A-F]+: VirtualProtect failed with code: 0x[0-9A-F]{8} \\(.+\\)") },
 	});
 }
 

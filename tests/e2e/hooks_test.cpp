@@ -358,7 +358,7 @@ TEST(Hooks, AnUnpatchableSiteStaysAndTheLogSaysWhich)
 		const e2e::ShownOnFailure shown_log("the log", log);
 		const std::regex entry(
 			R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\]\[error\]\(Trampoline\.cpp:\d+\) failed to patch the call at 0x)"
-			+ address + R"(: VirtualProtect failed with code: 0x00000005\r\n)");
+			+ address + R"(: VirtualProtect failed with code: 0x00000005 \([^\r\n]+\)\r\n)");
 		EXPECT_TRUE(std::regex_search(log, entry));
 	}
 }

@@ -178,7 +178,7 @@ namespace e2e
 				break;
 			if (attempt == 3)
 				throw std::runtime_error(
-					win::to_utf8(exe_path.native()) + ": " + win::failed_with_code("CreateProcess"));
+					win::to_utf8(exe_path.native()) + ": " + win::failed_with_code("CreateProcess", ::GetLastError()));
 			::Sleep(500);
 		}
 		const win::unique_handle process(info.hProcess), thread(info.hThread);

@@ -11,12 +11,11 @@ namespace win
 {
 	namespace detail
 	{
-		unsigned long last_error() noexcept { return ::GetLastError(); }
-		void set_last_error(unsigned long error) noexcept { ::SetLastError(error); }
 		void close_handle(void* handle) noexcept { ::CloseHandle(handle); }
 		void unmap_view(void* view) noexcept { ::UnmapViewOfFile(view); }
 		void free_virtual(void* block) noexcept { ::VirtualFree(block, 0, MEM_RELEASE); }
 		void free_co_task(void* memory) noexcept { ::CoTaskMemFree(memory); }
+		void free_local(void* memory) noexcept { ::LocalFree(memory); }
 		void close_reg_key(void* key) noexcept { ::RegCloseKey(static_cast<HKEY>(key)); }
 	}
 
@@ -111,9 +110,21 @@ namespace win
 		return out;
 	}
 
-	std::string failed_with_code(std::string_view call)
+	std::string failed_with_code(std::string_view call, error_code error)
 	{
-		return fmt::format("{} failed with code: 0x{:08X}", call, static_cast<std::uint32_t>(::GetLastError()));
+		auto text = fmt::format("{} failed with code: 0x{:08X}", call, error);
+		wchar_t* raw = nullptr;
+		const DWORD length = ::FormatMessageW(
+			FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+			0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
+		const unique_local_text owned(raw);
+		std::wstring_view message(raw, raw ? length : 0);
+		// The system's texts end with a line break, which would split a log entry.
+		while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' '))
+			message.remove_suffix(1);
+		if (!message.empty())
+			text += fmt::format(" ({})", to_utf8(message));
+		return text;
 	}
 
 	std::optional<std::wstring> module_file_name(void* module)
@@ -132,6 +143,8 @@ namespace win
 			buffer.resize(buffer.size() * 2);
 		}
 	}
+
+	void* module_handle(const std::wstring& name) { return ::GetModuleHandleW(name.c_str()); }
 
 	bool exists(std::wstring_view path)
 	{
@@ -217,19 +230,35 @@ namespace win
 		return seekoff(off_type(position), std::ios_base::beg, which);
 	}
 
-	std::optional<memory_region> query_memory(std::uint64_t address)
+	result<memory_region> query_memory(std::uint64_t address)
 	{
 		MEMORY_BASIC_INFORMATION mbi{};
 		if (::VirtualQuery(reinterpret_cast<void*>(address), &mbi, sizeof mbi) == 0)
-			return std::nullopt;
+			return { .value = std::nullopt, .error = ::GetLastError() };
 		constexpr DWORD execute = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 		// A guard page faults at the first touch, whatever its protection.
 		const bool executable
 			= mbi.State == MEM_COMMIT && (mbi.Protect & execute) != 0 && (mbi.Protect & PAGE_GUARD) == 0;
-		return memory_region{ .base = reinterpret_cast<std::uint64_t>(mbi.BaseAddress),
+		return { memory_region{ .base = reinterpret_cast<std::uint64_t>(mbi.BaseAddress),
 			.size = mbi.RegionSize,
 			.free = mbi.State == MEM_FREE,
-			.executable = executable };
+			.executable = executable } };
+	}
+
+	std::uint64_t allocation_granularity()
+	{
+		SYSTEM_INFO info{};
+		::GetSystemInfo(&info);
+		return info.dwAllocationGranularity;
+	}
+
+	result<unique_virtual> allocate_code(std::uint64_t address, std::uint64_t size)
+	{
+		void* const block = ::VirtualAlloc(reinterpret_cast<void*>(address), static_cast<SIZE_T>(size),
+			MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE);
+		if (!block)
+			return { .value = std::nullopt, .error = ::GetLastError() };
+		return { unique_virtual(block) };
 	}
 
 	unprotect::unprotect(void* code, std::size_t count) noexcept : _code(code), _count(count)
@@ -237,6 +266,8 @@ namespace win
 		DWORD previous = 0;
 		_lifted = ::VirtualProtect(code, count, PAGE_EXECUTE_READWRITE, &previous) != 0;
 		_previous = previous;
+		if (!_lifted)
+			_error = ::GetLastError();
 	}
 
 	bool unprotect::restore() noexcept
@@ -245,6 +276,9 @@ namespace win
 			return true;
 		_lifted = false;
 		DWORD ignored = 0;
-		return ::VirtualProtect(_code, _count, static_cast<DWORD>(_previous), &ignored) != 0;
+		if (::VirtualProtect(_code, _count, static_cast<DWORD>(_previous), &ignored))
+			return true;
+		_error = ::GetLastError();
+		return false;
 	}
 }

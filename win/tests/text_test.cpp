@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,31 +87,45 @@ namespace
 			"b");
 	}
 
-	// A failure's report gives back what the failed steps held before it reads the code.
-	TEST(WinText, AFailedCallKeepsItsCodeWhileResourcesAreGivenBack)
+	// The code is the one the failed call left, whatever ran between the failure and its report.
+	TEST(WinText, AFailedCallKeepsItsOwnCode)
 	{
-		// Heap memory is neither a view nor a block's base, so giving it back fails with an error
-		// of its own.
-		const auto heap = std::make_unique<int>();
-		void* const not_ours = heap.get();
+		static std::uint8_t in_image[16];
+		// Reserved, not committed: no protection of its own to change.
+		const win::unique_virtual reserved(::VirtualAlloc(nullptr, 0x10000, MEM_RESERVE, PAGE_NOACCESS));
+		ASSERT_TRUE(reserved);
 		const struct
 		{
 			const char* name;
-			std::function<void()> give_back;
+			std::function<win::error_code()> fail;
+			win::error_code code;
 		} cases[] = {
-			{ .name = "a view, reset",
-				.give_back =
-					[&] {
-						win::unique_view view(not_ours);
-						view.reset();
-					} },
-			{ .name = "a block, destroyed", .give_back = [&] { win::unique_virtual block(not_ours); } },
+			{ .name = "VirtualQuery",
+				.fail = [] { return win::query_memory(~std::uint64_t{ 0 }).error; },
+				.code = ERROR_INVALID_PARAMETER },
+			{ .name = "VirtualAlloc",
+				.fail = [] { return win::allocate_code(reinterpret_cast<std::uint64_t>(in_image), 64).error; },
+				.code = ERROR_INVALID_ADDRESS },
+			{ .name = "VirtualProtect",
+				.fail = [&] { return win::unprotect(reserved.get(), 5).error(); },
+				.code = ERROR_INVALID_ADDRESS },
 		};
 		for (const auto& c : cases) {
-			::SetLastError(0x7B);
-			c.give_back();
-			EXPECT_EQ(win::failed_with_code("CreateFileMappingW"), "CreateFileMappingW failed with code: 0x0000007B")
-				<< c.name;
+			const auto error = c.fail();
+			::SetLastError(ERROR_ACCESS_DENIED);  // as a step between the failure and its report may
+			EXPECT_EQ(error, c.code) << c.name;
 		}
+	}
+
+	TEST(WinText, AFailedCallSaysItsCodeAndTheSystemsText)
+	{
+		::SetLastError(ERROR_ACCESS_DENIED);
+		const auto text = win::failed_with_code("CreateFileMappingW", ERROR_INVALID_NAME);
+		const std::string start = "CreateFileMappingW failed with code: 0x0000007B (";
+		EXPECT_TRUE(text.starts_with(start) && text.size() > start.size() + 1 && text.ends_with(")")) << text;
+		EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << "one line, as a log entry is";
+
+		// A code the system has no text for (an application's own, bit 29) stands alone.
+		EXPECT_EQ(win::failed_with_code("Call", 0x20001234), "Call failed with code: 0x20001234");
 	}
 }

@@ -3,7 +3,6 @@
 // the settings it holds.
 
 #include "DKUtil/Impl/Config/data.h"
-#include "DKUtil/Impl/Config/ini.h"
 #include "DKUtil/Impl/Config/platform.h"
 
 #include <cstdint>
@@ -15,6 +14,13 @@
 
 namespace DKUtil::Config
 {
+	namespace detail
+	{
+		// Declared only, so that the settings' users do not all compile the INI library; the parser's
+		// own users include DKUtil/Impl/Config/ini.h.
+		class IParser;
+	}
+
 	// Stays relative: it resolves against the working directory, which in the game holds Data.
 	inline constexpr std::string_view settings_folder = "Data\\SFSE\\Plugins\\";
 
@@ -24,6 +30,7 @@ namespace DKUtil::Config
 		explicit SettingsFile(std::string_view file_name);
 		SettingsFile(const SettingsFile&) = delete;
 		SettingsFile& operator=(const SettingsFile&) = delete;
+		~SettingsFile();
 
 		template <class T, detail::DataType Tag>
 		void register_setting(detail::AData<T, Tag>& setting, std::type_identity_t<T> default_value)

@@ -1,5 +1,5 @@
 // The address library: locating the file, loading its table into the shared mapping, and the
-// lookup. The mapping and the platform test sit in ID_windows.cpp.
+// lookup. The mapping and the platform test sit in ID_win.cpp.
 
 #include "REL/ID.h"
 

@@ -1,16 +1,15 @@
-// The Windows edge of the module information: the process path, the PE image in memory and
-// the version resource of the executable file.
+// The game's module information: the process path, and the module built from the image in
+// memory and the executable's product version, kept once built.
 
 #include "REL/Module.h"
 
+#include "REL/ProductVersion.h"
 #include "diag/report.h"
 #include "win/win.h"
 
-#include <windows.h>
-
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
-#include <vector>
 
 namespace
 {
@@ -33,30 +32,12 @@ namespace REL
 {
 	namespace
 	{
+		// Each module built, by handle, for the later requests; only the executable's is asked for.
 		std::unordered_map<std::uint64_t, Module>& module_map()
 		{
 			static std::unordered_map<std::uint64_t, Module> map;
 			return map;
 		}
-	}
-
-	std::optional<Version> read_product_version(const std::wstring& filename)
-	{
-		const DWORD size = ::GetFileVersionInfoSizeW(filename.c_str(), nullptr);
-		if (size == 0)
-			return std::nullopt;
-		std::vector<std::byte> buffer(size);
-		if (!::GetFileVersionInfoW(filename.c_str(), 0, size, buffer.data()))
-			return std::nullopt;
-		void* value = nullptr;
-		UINT length = 0;
-		if (!::VerQueryValueW(buffer.data(), L"\\StringFileInfo\\040904B0\\ProductVersion", &value, &length) || !value)
-			return std::nullopt;
-		// The reported length counts the terminating zero when there is one.
-		std::u16string_view text(static_cast<const char16_t*>(value), length);
-		if (const auto nul = text.find(u'\0'); nul != std::u16string_view::npos)
-			text = text.substr(0, nul);
-		return parse_version(text);
 	}
 
 	Module::Module(std::uint64_t base) : _base(base)
@@ -90,7 +71,9 @@ namespace REL
 	const Module& Module::get()
 	{
 		const auto& path = process_path_wide();
-		const auto handle = path.empty() ? 0 : reinterpret_cast<std::uint64_t>(::GetModuleHandleW(path.c_str()));
+		const auto handle = path.empty() ? 0 : reinterpret_cast<std::uint64_t>(win::module_handle(path));
+		// A module mapped as data or as a resource (LoadLibraryEx) has a handle marked in its low
+		// two bits; cleared, any handle is the image's base, which the PE reads start from.
 		const auto key = handle & ~std::uint64_t{ 3 };
 		auto& map = module_map();
 		auto it = map.find(key);

@@ -1,7 +1,8 @@
-#include "REL/Module.h"
+#include "REL/Segment.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace REL
 {
@@ -32,7 +33,8 @@ namespace REL
 	Segments segments_from_headers(std::uint64_t base, const SectionHeader* headers, std::size_t count)
 	{
 		Segments segments{};
-		for (std::size_t i = 0; i < std::min<std::size_t>(count, 8); ++i) {
+		// No more headers are looked at than there are kinds, even in an image with more.
+		for (std::size_t i = 0; i < std::min<std::size_t>(count, Segment::total); ++i) {
 			const auto& header = headers[i];
 			for (std::size_t k = 0; k < Segment::total; ++k) {
 				// A prefix match: ".textbss" is taken for ".text".

@@ -1,8 +1,10 @@
 #pragma once
 // Fetches and keeps the host's interfaces for the life of the process.
 
-#include "DKUtil/Logger.h"
 #include "SFSE/Interfaces.h"
+
+#include <cstdint>
+#include <source_location>
 
 namespace SFSE
 {
@@ -15,13 +17,17 @@ namespace SFSE
 
 	namespace detail
 	{
+		// Out of line, so that the query's includers need not see the log; the entry still
+		// names the query's line.
+		void warn_out_of_date(std::source_location where = std::source_location::current());
+
 		// One query with its version check. An interface newer than the plug-in knows is
 		// still returned and used, with a warning.
 		template <class T> T* QueryInterface(const LoadInterface* intfc, std::uint32_t id)
 		{
 			auto* result = static_cast<T*>(intfc->query_interface(id));
 			if (result && result->interface_version > T::kKnownVersion)
-				logs::warn("interface definition is out of date");
+				warn_out_of_date();
 			return result;
 		}
 	}

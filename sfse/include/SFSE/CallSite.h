@@ -4,7 +4,7 @@
 // the game's code. The decision works on plain data, so that the installation check applies it
 // to the executable file as well.
 
-#include "SFSE/Trampoline.h"
+#include "SFSE/TrampolineCode.h"
 
 #include <array>
 #include <cstdint>

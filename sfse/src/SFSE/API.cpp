@@ -1,5 +1,6 @@
 #include "SFSE/API.h"
 
+#include "DKUtil/Logger.h"
 #include "REL/Module.h"
 #include "diag/report.h"
 
@@ -24,6 +25,14 @@ namespace SFSE
 		{
 			static HostInterfaces store;
 			return store;
+		}
+	}
+
+	namespace detail
+	{
+		void warn_out_of_date(std::source_location where)
+		{
+			DKUtil::Logger::detail::write(where, spdlog::level::warn, "interface definition is out of date", {});
 		}
 	}
 

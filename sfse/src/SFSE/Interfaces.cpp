@@ -1,5 +1,7 @@
 #include "SFSE/API.h"
 
+#include "DKUtil/Logger.h"
+
 namespace SFSE
 {
 	bool MessagingInterface::RegisterListener(const char* sender, EventCallback listener)

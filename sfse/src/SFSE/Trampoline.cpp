@@ -5,9 +5,8 @@
 
 #include "DKUtil/Logger.h"
 #include "REL/Module.h"
+#include "SFSE/TrampolineCode.h"
 #include "diag/report.h"
-
-#include <windows.h>
 
 #include <cstring>
 
@@ -88,31 +87,33 @@ namespace SFSE
 			target = text.address + text.size;
 		}
 
-		win::unique_virtual reserved(do_create(size, target));
+		auto reserved = do_create(size, target);
 		if (!reserved)
 			report_fatal("failed to create trampoline");
 		assign_memory(std::move(reserved), size);
 	}
 
-	void* Trampoline::do_create(std::uint64_t size, std::uint64_t address)
+	win::unique_virtual Trampoline::do_create(std::uint64_t size, std::uint64_t address)
 	{
-		SYSTEM_INFO info{};
-		::GetSystemInfo(&info);
-
 		const auto query = [](std::uint64_t at) {
-			const auto region = win::query_memory(at);
+			auto region = win::query_memory(at);
 			if (!region)
-				logs::error("{}", win::failed_with_code("VirtualQuery"));
-			return region;
+				logs::error("{}", win::failed_with_code("VirtualQuery", region.error));
+			return region.value;
 		};
-		const auto reserve = [](std::uint64_t at, std::uint64_t bytes) {
-			void* mem
-				= ::VirtualAlloc(reinterpret_cast<void*>(at), bytes, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE);
-			if (!mem)
-				logs::warn("{}", win::failed_with_code("VirtualAlloc"));
-			return mem;
+		// Writable and executable for life, like the host's block: the stubs are written at
+		// installation, after the block is reserved, and a page that holds only the plug-in's
+		// jumps gains nothing from a protection toggled around each write.
+		const auto reserve = [](std::uint64_t at, std::uint64_t bytes) -> void* {
+			auto block = win::allocate_code(at, bytes);
+			if (!block) {
+				logs::warn("{}", win::failed_with_code("VirtualAlloc", block.error));
+				return nullptr;
+			}
+			return block.value->release();
 		};
-		return detail::find_free_block(size, address, info.dwAllocationGranularity, query, reserve);
+		return win::unique_virtual(
+			detail::find_free_block(size, address, win::allocation_granularity(), query, reserve));
 	}
 
 	namespace detail
@@ -124,13 +125,18 @@ namespace SFSE
 			if (!writable) {
 				// A silently missing hook would leave the plug-in claiming to work while the
 				// game's checks go unrestricted.
-				logs::error("failed to patch the call at 0x{:X}: {}", address, win::failed_with_code("VirtualProtect"));
+				logs::error("failed to patch the call at 0x{:X}: {}", address,
+					win::failed_with_code("VirtualProtect", writable.error()));
 				return;
 			}
+			// A plain copy, not one atomic store: the hooks go in at the host's post-load message,
+			// while the game is still starting and no thread can be in a fast-travel check. The
+			// processor keeps its code caches in step with stores, so nothing is flushed.
 			std::memcpy(code, bytes, count);
 			// The patch is in; code left writable is only a weaker page, worth a line in the log.
 			if (!writable.restore())
-				logs::warn("the code at 0x{:X} stays writable: {}", address, win::failed_with_code("VirtualProtect"));
+				logs::warn("the code at 0x{:X} stays writable: {}", address,
+					win::failed_with_code("VirtualProtect", writable.error()));
 		}
 	}
 

@@ -1,6 +1,6 @@
 // The trampoline's encodings and its search arithmetic, without the system.
 
-#include "SFSE/Trampoline.h"
+#include "SFSE/TrampolineCode.h"
 
 #include <limits>
 

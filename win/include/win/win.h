@@ -1,8 +1,8 @@
 #pragma once
 // The plug-in's one way to do each basic Windows thing: owning types for handles, views and
-// blocks, text conversion between UTF-16 and the code pages, reading a file, asking about
-// memory, lifting a code page's protection, and the text of a failed call. Free of system
-// headers, so platform-free headers may name the owning types and the memory region.
+// blocks, text conversion between UTF-16 and the code pages, reading a file, asking about and
+// reserving memory, lifting a code page's protection, and the text of a failed call. Free of
+// system headers, so platform-free headers may name the owning types and the memory region.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,12 +14,6 @@
 
 namespace win
 {
-	namespace detail
-	{
-		unsigned long last_error() noexcept;
-		void set_last_error(unsigned long error) noexcept;
-	}
-
 	// Owns one value of a resource kind; Traits says which value means "none" and how to give
 	// the resource back.
 	template <class Traits> class unique_resource
@@ -42,15 +36,10 @@ namespace win
 		explicit operator bool() const noexcept { return _value != Traits::none(); }
 
 		[[nodiscard]] value_type release() noexcept { return std::exchange(_value, Traits::none()); }
-		// Keeps the thread's last error: a failure's report reads it after the steps before it
-		// have given back what they held.
 		void reset(value_type value = Traits::none()) noexcept
 		{
-			if (*this) {
-				const auto error = detail::last_error();
+			if (*this)
 				Traits::close(_value);
-				detail::set_last_error(error);
-			}
 			_value = value;
 		}
 
@@ -64,6 +53,7 @@ namespace win
 		void unmap_view(void* view) noexcept;
 		void free_virtual(void* block) noexcept;
 		void free_co_task(void* memory) noexcept;
+		void free_local(void* memory) noexcept;
 		void close_reg_key(void* key) noexcept;
 
 		template <class T, void (*Close)(void*) noexcept> struct null_none
@@ -91,6 +81,8 @@ namespace win
 	using unique_virtual = unique_resource<detail::null_none<void*, detail::free_virtual>>;
 	// A text the shell allocated with CoTaskMemAlloc, such as a known folder's path.
 	using unique_co_task_text = unique_resource<detail::null_none<wchar_t*, detail::free_co_task>>;
+	// A text the system allocated with LocalAlloc, such as an error's message.
+	using unique_local_text = unique_resource<detail::null_none<wchar_t*, detail::free_local>>;
 
 	// An open registry key (HKEY).
 	using unique_reg_key = unique_resource<detail::null_none<void*, detail::close_reg_key>>;
@@ -114,11 +106,28 @@ namespace win
 	// code page cannot hold, and an invalid byte, become '?'.
 	std::string utf8_to_ansi(std::string_view text);
 
-	// "<call> failed with code: 0x0000007B", from the thread's last error.
-	std::string failed_with_code(std::string_view call);
+	// The thread's last error, read right after a call that failed: whatever runs later (a handle
+	// given back, a log line written) may change it.
+	using error_code = std::uint32_t;
+
+	// What a call that can fail gives: its value, or, when it failed, the error it left.
+	template <class T> struct result
+	{
+		std::optional<T> value;
+		error_code error = 0;
+
+		explicit operator bool() const noexcept { return value.has_value(); }
+	};
+
+	// "<call> failed with code: 0x00000005 (Access is denied.)": the code, then the system's text
+	// for it in UTF-8, left out when the system has none.
+	std::string failed_with_code(std::string_view call, error_code error);
 
 	// The full path of a loaded module (null: the process's executable), however long.
 	std::optional<std::wstring> module_file_name(void* module);
+
+	// The handle of a module of the process, found by its name or path, or null.
+	void* module_handle(const std::wstring& name);
 
 	// Whether a file or folder is there; false also when the system cannot tell. One query, where
 	// the C runtime's stat behind std::filesystem::exists searches the folder.
@@ -161,9 +170,14 @@ namespace win
 		bool executable = false;  // committed, with an execute protection and no guard
 	};
 
-	// The region of this process that holds an address, or nothing when the system cannot tell
-	// (the thread's last error then says why).
-	std::optional<memory_region> query_memory(std::uint64_t address);
+	// The region of this process that holds an address, or why the system cannot tell.
+	result<memory_region> query_memory(std::uint64_t address);
+
+	// The granularity at which the system places the start of a reserved block (64 KiB).
+	std::uint64_t allocation_granularity();
+
+	// Reserves and commits `size` bytes at exactly `address`, readable, writable and executable.
+	result<unique_virtual> allocate_code(std::uint64_t address, std::uint64_t size);
 
 	// Makes code writable and executable for a patch; the old protection comes back on
 	// restore() or at the latest in the destructor. False when it could not be lifted.
@@ -178,11 +192,14 @@ namespace win
 		explicit operator bool() const noexcept { return _lifted; }
 		// Whether the old protection is back; a caller that must know checks it here.
 		bool restore() noexcept;
+		// Why the protection could not be lifted, or, after a failed restore(), put back.
+		[[nodiscard]] error_code error() const noexcept { return _error; }
 
 	private:
 		void* _code;
 		std::size_t _count;
 		unsigned long _previous = 0;
+		error_code _error = 0;
 		bool _lifted = false;
 	};
 }

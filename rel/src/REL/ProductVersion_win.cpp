@@ -1,0 +1,31 @@
+// The Windows edge of the version: the version resource of a file.
+
+#include "REL/ProductVersion.h"
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace REL
+{
+	std::optional<Version> read_product_version(const std::wstring& filename)
+	{
+		const DWORD size = ::GetFileVersionInfoSizeW(filename.c_str(), nullptr);
+		if (size == 0)
+			return std::nullopt;
+		std::vector<std::byte> buffer(size);
+		if (!::GetFileVersionInfoW(filename.c_str(), 0, size, buffer.data()))
+			return std::nullopt;
+		void* value = nullptr;
+		UINT length = 0;
+		if (!::VerQueryValueW(buffer.data(), L"\\StringFileInfo\\040904B0\\ProductVersion", &value, &length) || !value)
+			return std::nullopt;
+		// The reported length counts the terminating zero when there is one.
+		std::u16string_view text(static_cast<const char16_t*>(value), length);
+		if (const auto nul = text.find(u'\0'); nul != std::u16string_view::npos)
+			text = text.substr(0, nul);
+		return parse_version(text);
+	}
+}
