@@ -1,7 +1,7 @@
-# Packs the players' archive (cmake -P, with STAGE, ZIP, FILES and SOURCE_DIR) so that the same
-# files always give the same bytes: entries in the order given, each with one time and the same
-# permissions, and nothing of the packer (owner, Unix times) inside. The time is
-# SOURCE_DATE_EPOCH when set, else the commit's. Writes the archive's SHA-256 beside it, in the
+# Packs the players' archive (cmake -P, with STAGE, ZIP and SOURCE_DIR) from every file in STAGE
+# so that the same files always give the same bytes: entries in byte order of their paths, each
+# with one time and the same permissions, and nothing of the packer (owner, Unix times) inside.
+# The time is SOURCE_DATE_EPOCH when set, else the commit's. Writes the archive's SHA-256 beside it, in the
 # form sha256sum -c reads.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(epoch $ENV{SOURCE_DATE_EPOCH})
@@ -12,6 +12,8 @@ else()
     set(epoch 315532800)  # 1980-01-01, the earliest time a zip entry can hold
   endif()
 endif()
+file(GLOB_RECURSE FILES LIST_DIRECTORIES false RELATIVE ${STAGE} ${STAGE}/*)
+list(SORT FILES)
 foreach(file IN LISTS FILES)
   file(CHMOD ${STAGE}/${file} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   execute_process(COMMAND touch -d @${epoch} ${STAGE}/${file} COMMAND_ERROR_IS_FATAL ANY)

@@ -4,6 +4,8 @@
 
 #include "checks.h"
 #include "console.h"
+#include "orvelline_version.h"
+#include "source_revision.h"
 
 #include <spdlog/sinks/null_sink.h>
 #include <spdlog/spdlog.h>
@@ -12,6 +14,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
 namespace
 {
@@ -40,6 +43,11 @@ namespace
 
 int main(int argc, char** argv)
 {
+	if (argc == 2 && std::string_view(argv[1]) == "--version") {
+		std::printf("orvelline-check %.*s\n%s\n", static_cast<int>(orvelline::release_version.size()),
+			orvelline::release_version.data(), ORV_BUILT_FROM);
+		return 0;
+	}
 	// The readers log what they do; the player reads the check's own lines only.
 	spdlog::set_default_logger(
 		std::make_shared<spdlog::logger>("check", std::make_shared<spdlog::sinks::null_sink_mt>()));

@@ -25,7 +25,7 @@ namespace
 				record[at + i] = static_cast<unsigned char>(v >> (8 * i));
 		};
 		put32(0x000, 1);
-		put32(0x004, 0x10000000);
+		put32(0x004, 0x01010000);
 		std::memcpy(record + 0x008, "Orvelline", 9);
 		std::memcpy(record + 0x108, "Corvenna", 8);
 		put32(0x208, 2);
@@ -71,8 +71,8 @@ TEST(Load, ReadsTheRecordLoadsAndLogsTheTwoStartLines)
 
 	const auto lines = log_lines();
 	ASSERT_GE(lines.size(), 2u);
-	EXPECT_TRUE(matches(lines[0], R"(\[info\]\(Logger\.cpp:\d+\) Logger init - Starfield 10000)")) << lines[0];
-	EXPECT_TRUE(matches(lines[1], R"(\[info\]\(main\.cpp:\d+\) Orvelline v10000 loaded)")) << lines[1];
+	EXPECT_TRUE(matches(lines[0], R"(\[info\]\(Logger\.cpp:\d+\) Logger init - Starfield 10100)")) << lines[0];
+	EXPECT_TRUE(matches(lines[1], R"(\[info\]\(main\.cpp:\d+\) Orvelline v10100 loaded)")) << lines[1];
 	for (const auto& line : lines)
 		EXPECT_EQ(line.find("[debug]"), std::string::npos) << line;
 }
@@ -104,7 +104,7 @@ TEST(Load, EachStartEmptiesTheLog)
 	EXPECT_EQ(first.size(), second.size());
 	for (const auto& line : second)
 		EXPECT_EQ(line.find("stale"), std::string::npos);
-	EXPECT_TRUE(matches(second.at(0), R"(\[info\]\(Logger\.cpp:\d+\) Logger init - Starfield 10000)"));
+	EXPECT_TRUE(matches(second.at(0), R"(\[info\]\(Logger\.cpp:\d+\) Logger init - Starfield 10100)"));
 }
 
 TEST(Load, NullLoadInterfaceEndsTheProcessBeforeTheLogExists)
@@ -216,9 +216,9 @@ TEST(Dll, CarriesItsVersionResource)
 	VS_FIXEDFILEINFO* fixed = nullptr;
 	UINT length = 0;
 	ASSERT_TRUE(::VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-	EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+	EXPECT_EQ(fixed->dwFileVersionMS, 0x00010001u);
 	EXPECT_EQ(fixed->dwFileVersionLS, 0u);
-	EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+	EXPECT_EQ(fixed->dwProductVersionMS, 0x00010001u);
 	EXPECT_EQ(fixed->dwProductVersionLS, 0u);
 
 	const struct
@@ -226,8 +226,8 @@ TEST(Dll, CarriesItsVersionResource)
 		const wchar_t* key;
 		const wchar_t* value;
 	} rows[] = {
-		{ L"FileVersion", L"1.0.0.0" },
-		{ L"ProductVersion", L"1.0.0.0" },
+		{ L"FileVersion", L"1.1.0.0" },
+		{ L"ProductVersion", L"1.1.0.0" },
 		{ L"FileDescription", L"Orvelline" },
 		{ L"InternalName", L"Orvelline" },
 		{ L"ProductName", L"Orvelline" },

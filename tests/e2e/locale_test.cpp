@@ -57,7 +57,7 @@ namespace
 		EXPECT_TRUE(run.lines_starting("box ").empty());
 		EXPECT_TRUE(run.has_line(restricted));
 		EXPECT_EQ(game.read(game.ini_path()), ini);
-		EXPECT_NE(e2e::read_file(log).find("Orvelline v10000 loaded"), std::string::npos);
+		EXPECT_NE(e2e::read_file(log).find("Orvelline v10100 loaded"), std::string::npos);
 	}
 
 	// Points the user's Documents folder elsewhere for the test's life, as a player may have moved it.
