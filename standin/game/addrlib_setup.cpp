@@ -93,7 +93,7 @@ namespace standin
 		// which it makes the shared table, and the later ones the records that fill it.
 		BOOL WINAPI slow_read(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped)
 		{
-			if (reads.fetch_add(1) > 0)
+			if (reads.fetch_add(1) == 1)
 				::Sleep(slow_reads_ms);
 			return real_read(file, buffer, size, read, overlapped);
 		}
@@ -126,21 +126,20 @@ namespace standin
 
 	void addrlib_usage()
 	{
-		std::puts(
-			"  --addrlib KIND       write the address library before loading; KIND: none (remove it), good,\n"
-			"                       shuffled, duplicate-ids, duplicate-ids-shuffled, wrong-format,\n"
-			"                       version-mismatch, short-header, short-record, id-encoding-8, long-name,\n"
-			"                       huge-name-length, pointer-size-0, address-count-0\n"
-			"                       (default: a good file, only when none exists)\n"
-			"  --filler N           filler entries beside the game's own (default 1000)\n"
-			"  --omit-id ID         leave the ID out of the written file (repeatable)\n"
-			"  --offsets            print the game's address-library IDs and offsets\n"
-			"  --lock-addrlib       hold the library file open without sharing while the plug-in loads\n"
-			"  --slow-addrlib MS    each of the plug-in's reads of the library after the first takes MS ms more,\n"
-			"                       so its shared table stays unfilled that long\n"
-			"  --fill-table-late MS before the plug-in loads, make the shared table as another game process\n"
-			"                       would, and fill it MS ms later\n"
-			"  --probe-table        before the messages, print whether the shared table is there and filled");
+		std::puts("  --addrlib KIND       write the address library before loading; KIND: none (remove it), good,\n"
+				  "                       shuffled, duplicate-ids, duplicate-ids-shuffled, wrong-format,\n"
+				  "                       version-mismatch, short-header, short-record, id-encoding-8, long-name,\n"
+				  "                       huge-name-length, pointer-size-0, address-count-0\n"
+				  "                       (default: a good file, only when none exists)\n"
+				  "  --filler N           filler entries beside the game's own (default 1000)\n"
+				  "  --omit-id ID         leave the ID out of the written file (repeatable)\n"
+				  "  --offsets            print the game's address-library IDs and offsets\n"
+				  "  --lock-addrlib       hold the library file open without sharing while the plug-in loads\n"
+				  "  --slow-addrlib MS    the plug-in's second read of the library, the first of its records, takes\n"
+				  "                       MS ms more, so the shared table it makes stays unfilled that long\n"
+				  "  --fill-table-late MS before the plug-in loads, make the shared table as another game process\n"
+				  "                       would, and fill it MS ms later\n"
+				  "  --probe-table        before the messages, print whether the shared table is there and filled");
 	}
 
 	bool addrlib_option(const std::string& arg, const OptionValue& value)
