@@ -24,11 +24,12 @@ namespace REL
 {
 	namespace
 	{
-		// Another game process of the session may have made the mapping and still be filling it:
-		// the records are written in file order, which is ID order, so the last entry is set last
-		// and is not zero once set. Waits for it a few milliseconds at a time, for up to two
-		// seconds; an unfinished table is then used as it is, and the lookup reports the ID it
-		// lacks. The mapping carries no mark of its own: other plug-ins share it.
+		// Another game process of the session may have made the mapping and still be filling it.
+		// Its records are written in file order, and a library lists them by ID, so the last entry
+		// is set last and is not zero once set (a file out of order is sorted after the filling,
+		// which this cannot see). The mapping carries no mark of its own: other plug-ins share it.
+		// After two seconds an unfinished table is used as it is, and the lookup reports the ID it
+		// lacks.
 		void wait_until_filled(std::span<const database::mapping_t> table)
 		{
 			if (table.empty())
