@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 
 namespace DKUtil::Config::detail
 {
@@ -23,6 +24,15 @@ namespace DKUtil::Config::detail
 		if (::stat(std::string(path).c_str(), &info) == 0)
 			return true;
 		return errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG;
+	}
+
+	std::optional<std::string> absolute_path(std::string_view path)
+	{
+		std::error_code error;
+		auto absolute = std::filesystem::absolute(std::filesystem::path(path), error);
+		if (error)
+			return std::nullopt;
+		return absolute.string();
 	}
 
 	std::optional<FileStamp> file_stamp(std::string_view path)

@@ -55,6 +55,22 @@ namespace DKUtil::Config::detail
 		return !means_absent(::GetLastError());
 	}
 
+	std::optional<std::string> absolute_path(std::string_view path)
+	{
+		const auto page = file_system_code_page();
+		const auto wide = win::widen(path, page);
+		if (!wide)
+			return std::nullopt;
+		std::wstring full(::GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr), L'\0');
+		const auto length = full.empty()
+			? 0
+			: ::GetFullPathNameW(wide->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+		if (length == 0 || length >= full.size())
+			return std::nullopt;
+		full.resize(length);
+		return win::narrow(full, page);
+	}
+
 	std::optional<FileStamp> file_stamp(std::string_view path)
 	{
 		const auto wide = win::widen(path, file_system_code_page());

@@ -97,6 +97,8 @@ TEST_F(InFolder, ReadingAgainTakesOnlyAChangedFileAndTellsEachProblemOnce)
 	using Outcome = SettingsFile::Reread::Outcome;
 	write_bytes(file_path, default_file);
 	LoadedFile loaded;
+	// The reading follows the file the start read, named in full.
+	const auto followed = fs::absolute(file_path).string();
 	enum class Change
 	{
 		none,
@@ -125,17 +127,40 @@ TEST_F(InFolder, ReadingAgainTakesOnlyAChangedFileAndTellsEachProblemOnce)
 			.change = Change::write,
 			.bytes = "[General]\nbNoFastTravelOutsideShip = yes\n",
 			.outcome = Outcome::refused,
-			.problems
-			= { mismatch("Invalid bool input", outside_key, "Boolean", "yes", loaded.file.id(), file_path) } },
+			.problems = { mismatch("Invalid bool input", outside_key, "Boolean", "yes", loaded.file.id(), followed) } },
 		{ .name = "the bad value, as refused", .change = Change::none, .outcome = Outcome::unchanged },
 		{ .name = "a folder", .change = Change::folder, .outcome = Outcome::refused, .problems = { "load" } },
 		{ .name = "the folder, tried again", .change = Change::none, .outcome = Outcome::refused },
-		{ .name = "removed", .change = Change::remove, .outcome = Outcome::unchanged },
+		{ .name = "removed", .change = Change::remove, .outcome = Outcome::removed },
+		{ .name = "still removed", .change = Change::none, .outcome = Outcome::unchanged },
 		{ .name = "saved again",
 			.change = Change::write,
 			.bytes = "[General]\r\nbNoFastTravelInInteriors = 1\r\n",
 			.outcome = Outcome::read,
 			.interiors = true },
+		{ .name = "emptied", .change = Change::write, .bytes = "", .outcome = Outcome::waiting },
+		{ .name = "written after the emptying",
+			.change = Change::write,
+			.bytes = "[General]\r\nbNoFastTravelOutsideShip = 1\r\n",
+			.outcome = Outcome::read,
+			.outside = true },
+		{ .name = "only comments",
+			.change = Change::write,
+			.bytes = "; soon\r\n[General]\r\n",
+			.outcome = Outcome::waiting },
+		{ .name = "still only comments", .change = Change::none, .outcome = Outcome::read },
+		{ .name = "as read with the defaults", .change = Change::none, .outcome = Outcome::unchanged },
+		{ .name = "larger than 64 KiB",
+			.change = Change::write,
+			.bytes = "[General]\r\nbNoFastTravelOutsideShip = 1\r\n;" + std::string(64 * 1024, 'x') + "\r\n",
+			.outcome = Outcome::refused,
+			.problems = { "the file holds 65580 bytes, and one over 65536 bytes is read only at start" } },
+		{ .name = "the large file, as refused", .change = Change::none, .outcome = Outcome::unchanged },
+		{ .name = "64 KiB",
+			.change = Change::write,
+			.bytes = "[General]\r\nbNoFastTravelOutsideShip = 1\r\n;" + std::string(64 * 1024 - 44, 'x') + "\r\n",
+			.outcome = Outcome::read,
+			.outside = true },
 	};
 	for (const auto& step : steps) {
 		SCOPED_TRACE(step.name);
@@ -157,7 +182,9 @@ TEST_F(InFolder, ReadingAgainTakesOnlyAChangedFileAndTellsEachProblemOnce)
 		EXPECT_EQ(result.outcome, step.outcome);
 		if (step.problems == std::vector<std::string>{ "load" }) {
 			ASSERT_EQ(result.problems.size(), 1u);
-			EXPECT_TRUE(result.problems[0].starts_with(loading_failed(loaded))) << result.problems[0];
+			EXPECT_TRUE(result.problems[0].starts_with(
+				"DKU_C: Parser#" + std::to_string(loaded.file.id()) + ": Loading failed! -> " + followed + "\n"))
+				<< result.problems[0];
 		} else {
 			EXPECT_EQ(result.problems, step.problems);
 		}
@@ -171,4 +198,49 @@ TEST_F(InFolder, ReadingAgainTakesOnlyAChangedFileAndTellsEachProblemOnce)
 		EXPECT_FALSE(loaded.outside.value());
 	}
 	EXPECT_EQ(read_bytes(file_path), steps[std::size(steps) - 1].bytes);
+}
+
+TEST_F(InFolder, AFileThatFailedToLoadAtStartIsTriedAgainAtEveryReading)
+{
+	using Outcome = SettingsFile::Reread::Outcome;
+	fs::create_directories(file_path);
+	LoadedFile loaded;
+	ASSERT_EQ(fake_report::reports().size(), 1u);
+	fake_report::reports().clear();
+
+	Boolean interiors{ interiors_key, "General" }, outside{ outside_key, "General" };
+	SettingsTable staging;
+	register_setting(staging, interiors, false);
+	register_setting(staging, outside, false);
+	// The start's box told the problem: trying again says nothing while the folder stays.
+	for (int i = 0; i < 2; ++i) {
+		const auto result = loaded.file.ReadIfChanged(staging);
+		EXPECT_EQ(result.outcome, Outcome::refused) << i;
+		EXPECT_TRUE(result.problems.empty()) << i;
+	}
+	fs::remove(file_path);
+	write_bytes(file_path, "[General]\r\nbNoFastTravelInInteriors = true\r\n");
+	const auto result = loaded.file.ReadIfChanged(staging);
+	EXPECT_EQ(result.outcome, Outcome::read);
+	EXPECT_TRUE(interiors.value());
+	EXPECT_TRUE(fake_report::reports().empty());
+}
+
+TEST_F(InFolder, TheFileReadAgainIsTheOneTheStartReadWhereverTheWorkingFolderMoves)
+{
+	using Outcome = SettingsFile::Reread::Outcome;
+	write_bytes(file_path, default_file);
+	LoadedFile loaded;
+	write_bytes(fs::path("elsewhere") / file_path, "[General]\r\nbNoFastTravelInInteriors = true\r\n");
+	fs::current_path("elsewhere");
+
+	Boolean interiors{ interiors_key, "General" }, outside{ outside_key, "General" };
+	SettingsTable staging;
+	register_setting(staging, interiors, false);
+	register_setting(staging, outside, false);
+	EXPECT_EQ(loaded.file.ReadIfChanged(staging).outcome, Outcome::unchanged);
+	write_bytes(fs::path("..") / file_path, "[General]\r\nbNoFastTravelOutsideShip = true\r\n");
+	EXPECT_EQ(loaded.file.ReadIfChanged(staging).outcome, Outcome::read);
+	EXPECT_FALSE(interiors.value());
+	EXPECT_TRUE(outside.value());
 }

@@ -8,9 +8,12 @@
 #include "diag/report.h"
 #include "plugin/follow.h"
 
+#include <array>
 #include <atomic>
 #include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace settings
 {
@@ -41,29 +44,50 @@ namespace settings
 			return line;
 		}
 
+		// Settings of the same keys and sections as the registered ones, for a reading whose
+		// values are kept only when all of them are good.
+		template <std::size_t... I> std::array<Boolean, sizeof...(I)> staged_copies(std::index_sequence<I...>)
+		{
+			return { Boolean{ registered[I].setting.key(), registered[I].setting.section() }... };
+		}
+
 		// Rare, at most once a second: built for size, which keeps the DLL small.
 		[[gnu::cold]] void read_again()
 		{
 			auto& file = settings_file();
 			// A key the new file lacks gets its default, as at start: the file means what it would
 			// mean at the next start. Both values are kept when anything in it is wrong.
-			Boolean staged[] = { { registered[0].setting.key(), registered[0].setting.section() },
-				{ registered[1].setting.key(), registered[1].setting.section() } };
+			auto staged = staged_copies(std::make_index_sequence<registered.size()>());
 			SettingsTable staging;
 			for (std::size_t i = 0; i < registered.size(); ++i)
 				DKUtil::Config::detail::register_setting(staging, staged[i], registered[i].default_value);
 
 			const auto result = file.ReadIfChanged(staging);
 			using Outcome = DKUtil::Config::SettingsFile::Reread::Outcome;
-			if (result.outcome == Outcome::read) {
-				for (std::size_t i = 0; i < registered.size(); ++i)
+			switch (result.outcome) {
+			case Outcome::read: {
+				std::string values;
+				for (std::size_t i = 0; i < registered.size(); ++i) {
 					registered[i].setting.set_value(staged[i].value());
+					values += fmt::format(
+						"{}{} = {}", i == 0 ? "" : ", ", registered[i].setting.key(), registered[i].setting.value());
+				}
 				publish();
-				logs::info("{} read again: {} = {}, {} = {}", file.file_name(), registered[0].setting.key(),
-					registered[0].setting.value(), registered[1].setting.key(), registered[1].setting.value());
-			} else if (result.outcome == Outcome::refused && !result.problems.empty()) {
-				logs::warn(
-					"{} changed, but the previous settings stay: {}", file.file_name(), one_line(result.problems));
+				logs::info("{} read again: {}", file.file_name(), values);
+				break;
+			}
+			case Outcome::refused:
+				if (!result.problems.empty())
+					logs::warn(
+						"{} changed, but the previous settings stay: {}", file.file_name(), one_line(result.problems));
+				break;
+			case Outcome::removed:
+				logs::warn("{} was removed, but the previous settings stay; the next start writes it anew with the "
+						   "defaults",
+					file.file_name());
+				break;
+			case Outcome::unchanged:
+			case Outcome::waiting: break;
 			}
 		}
 	}
@@ -78,11 +102,7 @@ namespace settings
 				file.register_setting(entry.setting, entry.default_value);
 			file.Load();
 			publish();
-			// A little over a second: the count may lag real time by a tick or, under Wine, by
-			// the 16 ms or so between its updates, and the file is looked at no more than once a
-			// second.
-			detail::last_look.store(win::ticks());
-			detail::look_interval.store(win::ticks_in(1050));
+			look_clock.start(win::ticks());
 		} catch (const std::exception& e) {
 			report_error(std::string("Loading settings failed!\n") + e.what());
 		}
@@ -94,10 +114,8 @@ namespace settings
 		static std::atomic_flag reading;
 		if (reading.test_and_set(std::memory_order_acquire))
 			return;
-		// Read anew: another thread may have looked since this one read the clock.
-		const auto now = win::ticks();
-		if (look_due(now)) {
-			detail::last_look.store(now, std::memory_order_relaxed);
+		// The clock read anew: another thread may have looked since this one read it.
+		if (look_clock.take(win::ticks())) {
 			try {
 				read_again();
 			} catch (...) {

@@ -177,6 +177,7 @@ int main(int argc, char** argv)
 	}
 	standin::answer_boxes(plugin);
 	standin::world_plugin_loaded(plugin);
+	standin::addrlib_plugin_loaded(plugin);
 
 	const auto* record = reinterpret_cast<const unsigned char*>(::GetProcAddress(plugin, "SFSEPlugin_Version"));
 	using LoadFn = bool (*)(const standin::LoadInterface*);
@@ -200,6 +201,7 @@ int main(int argc, char** argv)
 	::QueryPerformanceCounter(&loaded_at);
 
 	standin::world_loaded();
+	standin::addrlib_before_messages();
 	double listeners_ms = 0;
 	for (const auto type : messages)
 		if (type)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -24,11 +25,19 @@ namespace standin
 {
 	namespace
 	{
-		constexpr const wchar_t* settings_path = L"Data\\SFSE\\Plugins\\Orvelline.ini";
+		// The folder the game started in, before any chdir step: the steps' files lie below it.
+		const std::filesystem::path& game_folder()
+		{
+			static const auto folder = std::filesystem::current_path();
+			return folder;
+		}
+		std::filesystem::path settings_path() { return game_folder() / L"Data\\SFSE\\Plugins\\Orvelline.ini"; }
 		constexpr long longest_wait_ms = 10000;  // a run stays bounded whatever a test asks
 		constexpr long longest_play_ms = 60000;
 
 		std::vector<std::string> steps;
+		bool hold_at_start = false;
+		HANDLE held = nullptr;  // the settings file, open without sharing
 
 		double now_ms()
 		{
@@ -87,7 +96,7 @@ namespace standin
 
 		std::string file_bytes(const std::string& name)
 		{
-			std::ifstream in(name, std::ios::binary);
+			std::ifstream in(game_folder() / name, std::ios::binary);
 			std::ostringstream s;
 			s << in.rdbuf();
 			return s.str();
@@ -97,8 +106,8 @@ namespace standin
 		HANDLE write_settings(const std::string& source, bool hold)
 		{
 			const auto bytes = file_bytes(source);
-			const HANDLE file = ::CreateFileW(settings_path, GENERIC_WRITE, hold ? 0 : FILE_SHARE_READ, nullptr,
-				CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+			const HANDLE file = ::CreateFileW(settings_path().c_str(), GENERIC_WRITE, hold ? 0 : FILE_SHARE_READ,
+				nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 			if (file == INVALID_HANDLE_VALUE) {
 				std::printf("game: cannot write the settings file (error %lu)\n", ::GetLastError());
 				return nullptr;
@@ -198,24 +207,39 @@ namespace standin
 		std::puts("  --then STEP          after the checks, a step of play (repeatable, in order):\n"
 				  "                       wait:MS, check:S:A:P:SHIP:CELL, write:FILE (FILE's bytes become\n"
 				  "                       Orvelline.ini), hold:FILE (the same, then held open without sharing),\n"
-				  "                       release, remove (deletes Orvelline.ini), threads:T (T threads check\n"
-				  "                       both sites until) join");
+				  "                       release, remove (deletes Orvelline.ini), chdir:FOLDER (the game's\n"
+				  "                       working folder changes), threads:T (T threads check both sites until)\n"
+				  "                       join; FILE names a file below the folder the game started in\n"
+				  "  --hold-settings      hold Orvelline.ini open without sharing from before the plug-in loads\n"
+				  "                       until a release step");
 	}
 
 	bool play_option(const std::string& arg, const OptionValue& value)
 	{
-		if (arg != "--then")
+		if (arg == "--then")
+			steps.push_back(value());
+		else if (arg == "--hold-settings")
+			hold_at_start = true;
+		else
 			return false;
-		steps.push_back(value());
 		return true;
 	}
 
 	void play_plugin_loaded(HMODULE plugin)
 	{
+		game_folder();  // taken now, before any step can change the working folder
 		real_attributes = reinterpret_cast<AttributesEx>(
 			patch_import(plugin, "kernel32.dll", "GetFileAttributesExW", reinterpret_cast<void*>(watched_attributes)));
 		if (!real_attributes)
 			real_attributes = ::GetFileAttributesExW;
+		if (hold_at_start) {
+			held = ::CreateFileW(
+				settings_path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+			if (held == INVALID_HANDLE_VALUE) {
+				std::printf("game: cannot hold the settings file (error %lu)\n", ::GetLastError());
+				held = nullptr;
+			}
+		}
 	}
 
 	void run_play()
@@ -227,7 +251,6 @@ namespace standin
 			const std::lock_guard guard(looks.lock);
 			looks.armed = true;
 		}
-		HANDLE held = nullptr;
 		long waited = 0;
 		for (const auto& step : steps) {
 			std::printf("play %.0f ms: %s\n", since_start(), step.c_str());
@@ -250,8 +273,11 @@ namespace standin
 				if (held)
 					::CloseHandle(held);
 				held = nullptr;
+			} else if (step.starts_with("chdir:")) {
+				if (!::SetCurrentDirectoryA(after(step, "chdir:").c_str()))
+					std::printf("game: cannot change the working folder (error %lu)\n", ::GetLastError());
 			} else if (step == "remove") {
-				if (!::DeleteFileW(settings_path))
+				if (!::DeleteFileW(settings_path().c_str()))
 					std::printf("game: cannot remove the settings file (error %lu)\n", ::GetLastError());
 			} else if (step.starts_with("threads:")) {
 				join_checkers();
@@ -269,6 +295,7 @@ namespace standin
 		join_checkers();
 		if (held)
 			::CloseHandle(held);
+		held = nullptr;
 		const std::lock_guard guard(looks.lock);
 		looks.armed = false;
 		std::printf("game: the plug-in looked at its settings file %ld times from %zu threads, at most %d at once, ",

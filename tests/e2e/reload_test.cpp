@@ -38,8 +38,9 @@ namespace
 		return applied_prefix + "bNoFastTravelInInteriors = " + interiors
 			+ ", bNoFastTravelOutsideShip = " + outside_ship;
 	}
-	const std::string kept
-		= "warning settings.cpp: Orvelline.ini changed, but the previous settings stay: DKU_C: Parser#0: ";
+	const std::string kept = "warning settings.cpp: Orvelline.ini changed, but the previous settings stay: ";
+	const std::string removed = "warning settings.cpp: Orvelline.ini was removed, but the previous settings stay; the "
+								"next start writes it anew with the defaults";
 
 	// The log's entries after the two of the start, as "level file: message".
 	std::vector<std::string> entries_after_start()
@@ -81,23 +82,48 @@ namespace
 		std::string bytes;  // what write: and hold: put in the file
 	};
 
+	Step check(const char* c) { return Step{ std::string("check:") + c, {} }; }
+	Step write(std::string bytes) { return Step{ "write:", std::move(bytes) }; }
+	Step wait(int ms) { return Step{ "wait:" + std::to_string(ms), {} }; }
+
+	// The run's arguments after `args`: each step, with the bytes a write or hold puts in the file
+	// first written beside the game.
+	std::vector<std::string> play(const e2e::GameFolder& game, std::vector<std::string> args,
+		const std::vector<Step>& steps, std::string& last_written)
+	{
+		for (std::size_t i = 0; i < steps.size(); ++i) {
+			auto step = steps[i].step;
+			if (step == "write:" || step == "hold:") {
+				const auto source = "step" + std::to_string(i) + ".ini";
+				game.write(source, steps[i].bytes);
+				step += source;
+				last_written = steps[i].bytes;
+			}
+			args.insert(args.end(), { "--then", step });
+		}
+		return args;
+	}
+
 	constexpr const char* ashore_outside = "1:true:present:ashore:exterior";
 	constexpr const char* ashore_inside = "2:true:present:ashore:interior";
 }
 
 TEST(Reload, ChangesSavedWhileTheGameRunsTakeEffectAtTheChecksTwoSecondsLater)
 {
-	const auto check = [](const char* c) { return Step{ std::string("check:") + c, {} }; };
-	const auto write = [](std::string bytes) { return Step{ "write:", std::move(bytes) }; };
-	const auto wait = [](int ms) { return Step{ "wait:" + std::to_string(ms), {} }; };
+	const e2e::GameFolder game("reload_steps");
+	// The file followed, named in full: the one the start read.
+	const auto followed = game.ini_path().string();
+	const std::string large = ini("true", "true") + ";" + std::string(100000, 'x') + "\r\n";
 	const struct
 	{
 		const char* name = "";
-		std::string start = {};  // the file the game starts with
+		std::string start = {};              // the file the game starts with
+		std::vector<std::string> args = {};  // before the messages
 		std::vector<Step> steps = {};
 		std::vector<std::string> answers = {};  // the checks' answers, in order
 		std::vector<std::string> log = {};      // the entries after the start's
-		bool removed = false;                   // the file is gone at the end
+		std::size_t boxes = 0;
+		bool removed = false;  // the file is gone at the end
 	} rows[] = {
 		{ .name = "a change saved after the first check, at both sites, and a change back",
 			.start = ini("false", "false"),
@@ -114,23 +140,49 @@ TEST(Reload, ChangesSavedWhileTheGameRunsTakeEffectAtTheChecksTwoSecondsLater)
 				write(ini("true", "false")), wait(2000), check(ashore_inside) },
 			.answers = { "2:true:present:ashore:interior -> true", "2:true:present:ashore:interior -> true",
 				"2:true:present:ashore:interior -> false" },
-			.log = { kept
-					+ "Invalid bool input | Value type mismatch! | File: Data\\SFSE\\Plugins\\Orvelline.ini | Key: "
-					  "bNoFastTravelOutsideShip, Expected: Boolean, Value: yes",
+			.log = { kept + "DKU_C: Parser#0: Invalid bool input | Value type mismatch! | File: " + followed
+					+ " | Key: bNoFastTravelOutsideShip, Expected: Boolean, Value: yes",
 				applied("true", "false") } },
 		{ .name = "a key left out of the new file takes its default, as at the next start",
 			.start = ini("true", "true"),
 			.steps = { write("[General]\r\nbNoFastTravelOutsideShip = 1\r\n"), wait(2000), check(ashore_inside) },
 			.answers = { "2:true:present:ashore:interior -> false" },
 			.log = { applied("false", "true") } },
-		{ .name = "a removed file keeps the values and is not written again",
+		{ .name = "a removed file keeps the values, is said once and is not written again",
 			.start = ini("false", "true"),
 			.steps = { check(ashore_outside), { "remove", {} }, wait(2000), check(ashore_outside), wait(1200),
 				check(ashore_outside) },
 			.answers = { "1:true:present:ashore:exterior -> false", "1:true:present:ashore:exterior -> false",
 				"1:true:present:ashore:exterior -> false" },
-			.log = {},
+			.log = { removed },
 			.removed = true },
+		{ .name = "a removed file saved again is read",
+			.start = ini("false", "true"),
+			.steps = { { "remove", {} }, wait(2000), check(ashore_outside), write(ini("false", "false")), wait(2000),
+				check(ashore_outside) },
+			.answers = { "1:true:present:ashore:exterior -> false", "1:true:present:ashore:exterior -> true" },
+			.log = { removed, applied("false", "false") } },
+		{ .name = "an editor caught between emptying the file and writing it",
+			.start = ini("false", "true"),
+			.steps = { write(""), wait(1200), check(ashore_outside), write(ini("true", "false")), wait(1200),
+				check(ashore_outside) },
+			.answers = { "1:true:present:ashore:exterior -> false", "1:true:present:ashore:exterior -> true" },
+			.log = { applied("true", "false") } },
+		{ .name = "a file left without any key takes the defaults at the next look",
+			.start = ini("false", "true"),
+			.steps = { write("[General]\r\n; nothing set\r\n"), wait(1200), check(ashore_outside), wait(1200),
+				check(ashore_outside) },
+			.answers = { "1:true:present:ashore:exterior -> false", "1:true:present:ashore:exterior -> true" },
+			.log = { applied("false", "false") } },
+		{ .name = "a file over 64 KiB is not read, and said once",
+			.start = ini("false", "false"),
+			.steps = { write(large), wait(2000), check(ashore_inside), wait(1200), check(ashore_inside),
+				write(ini("true", "true")), wait(2000), check(ashore_inside) },
+			.answers = { "2:true:present:ashore:interior -> true", "2:true:present:ashore:interior -> true",
+				"2:true:present:ashore:interior -> false" },
+			.log = { kept + "the file holds " + std::to_string(large.size())
+					+ " bytes, and one over 65536 bytes is read only at start",
+				applied("true", "true") } },
 		{ .name = "a UTF-16 file",
 			.start = ini("false", "false"),
 			.steps = { write(utf16(ini("TRUE", "0"))), wait(2000), check(ashore_inside), check(ashore_outside) },
@@ -142,35 +194,70 @@ TEST(Reload, ChangesSavedWhileTheGameRunsTakeEffectAtTheChecksTwoSecondsLater)
 				check(ashore_outside), { "release", {} }, wait(2000), check(ashore_outside) },
 			.answers = { "1:true:present:ashore:exterior -> true", "1:true:present:ashore:exterior -> true",
 				"1:true:present:ashore:exterior -> false" },
-			.log = { kept + "Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini | Permission denied",
+			.log = { kept + "DKU_C: Parser#0: Loading failed! -> " + followed + " | Permission denied",
 				applied("false", "true") } },
+		{ .name = "a file held open when the game starts is read once it is let go, its time and size unchanged",
+			.start = ini("false", "true"),
+			.args = { "--hold-settings", "--answer", "no" },
+			.steps = { check(ashore_outside), wait(1200), check(ashore_outside), { "release", {} }, wait(2000),
+				check(ashore_outside) },
+			.answers = { "1:true:present:ashore:exterior -> true", "1:true:present:ashore:exterior -> true",
+				"1:true:present:ashore:exterior -> false" },
+			.log = { "critical ini.cpp: DKU_C: Parser#0: Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini",
+				"Permission denied", applied("false", "true") },
+			.boxes = 1 },
 	};
-	const e2e::GameFolder game("reload_steps");
 	for (const auto& row : rows) {
 		SCOPED_TRACE(row.name);
 		game.write(game.ini_path(), row.start);
-		std::vector<std::string> args = { "--send", "0" };
 		std::string last_written = row.start;
-		for (std::size_t i = 0; i < row.steps.size(); ++i) {
-			auto step = row.steps[i].step;
-			if (step == "write:" || step == "hold:") {
-				const auto source = "step" + std::to_string(i) + ".ini";
-				game.write(source, row.steps[i].bytes);
-				step += source;
-				last_written = row.steps[i].bytes;
-			}
-			args.insert(args.end(), { "--then", step });
-		}
-		const auto run = game.run(args);
+		auto args = row.args;
+		args.insert(args.end(), { "--send", "0" });
+		const auto run = game.run(play(game, args, row.steps, last_written));
 		const e2e::ShownOnFailure shown(run);
 		ASSERT_EQ(run.exit_code, 0u);
-		EXPECT_TRUE(run.lines_starting("box ").empty());
+		EXPECT_EQ(run.lines_starting("box ").size(), row.boxes);
 		EXPECT_EQ(answers(run), row.answers);
 		EXPECT_EQ(entries_after_start(), row.log);
 		if (row.removed)
 			EXPECT_FALSE(std::filesystem::exists(game.ini_path()));
 		else
 			EXPECT_EQ(game.read(game.ini_path()), last_written);
+	}
+}
+
+TEST(Reload, TheFileFollowedIsTheOneTheStartReadWhereverTheWorkingFolderMoves)
+{
+	const struct
+	{
+		const char* name;
+		std::filesystem::path folder;
+		const char* while_away;  // the answer to a change saved while the working folder is elsewhere
+	} rows[] = {
+		{ .name = "a game folder the code page names", .folder = "reload_folder", .while_away = "false" },
+		// The full path cannot be named in the code page, so the relative one is read, and only
+		// while it names the start's file.
+		{ .name = "a game folder outside the code page", .folder = L"reload_\u6e38\u620f", .while_away = "true" },
+	};
+	for (const auto& row : rows) {
+		SCOPED_TRACE(row.name);
+		const e2e::GameFolder game(row.folder);
+		game.write(game.ini_path(), ini("false", "false"));
+		game.write(
+			std::filesystem::path("elsewhere") / "Data" / "SFSE" / "Plugins" / "Orvelline.ini", ini("true", "true"));
+		std::string last_written;
+		const auto run = game.run(play(game, { "--send", "0" },
+			{ { "chdir:elsewhere", {} }, wait(2000), check(ashore_inside), write(ini("false", "true")), wait(2000),
+				check(ashore_outside), { "chdir:..", {} }, wait(2000), check(ashore_outside) },
+			last_written));
+		const e2e::ShownOnFailure shown(run);
+		ASSERT_EQ(run.exit_code, 0u);
+		EXPECT_EQ(answers(run),
+			(std::vector<std::string>{ "2:true:present:ashore:interior -> true",
+				std::string("1:true:present:ashore:exterior -> ") + row.while_away,
+				"1:true:present:ashore:exterior -> false" }));
+		EXPECT_EQ(entries_after_start(), std::vector<std::string>{ applied("false", "true") });
+		EXPECT_TRUE(run.lines_starting("game: cannot").empty());
 	}
 }
 

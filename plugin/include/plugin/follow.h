@@ -11,23 +11,47 @@
 
 namespace settings
 {
-	namespace detail
+	// When the settings file is due its next look. Read by every check that may go ahead;
+	// written at start and then only by the thread that looks.
+	class LookClock
 	{
-		inline std::atomic<std::uint32_t> last_look{ 0 };  // in ticks
-		// More than a second of ticks, set once the file is loaded; until then no look is due.
-		inline std::atomic<std::uint32_t> look_interval{ std::numeric_limits<std::uint32_t>::max() };
-	}
+	public:
+		// Unsigned, so the tick count's wrap-around still counts forward.
+		[[nodiscard]] bool due(std::uint32_t now) const noexcept
+		{
+			return now - _last.load(std::memory_order_relaxed) >= _interval.load(std::memory_order_relaxed);
+		}
 
-	// Unsigned, so the tick count's wrap-around still counts forward.
-	inline bool look_due(std::uint32_t now) noexcept
-	{
-		return now - detail::last_look.load(std::memory_order_relaxed)
-			>= detail::look_interval.load(std::memory_order_relaxed);
-	}
+		// Once the start has read or written the file. A little over a second: the count may lag
+		// real time by a tick or, under Wine, by the 16 ms or so between its updates, and the
+		// file is looked at no more than once a second.
+		void start(std::uint32_t now) noexcept
+		{
+			_last.store(now, std::memory_order_relaxed);
+			_interval.store(win::ticks_in(1050), std::memory_order_relaxed);
+		}
+
+		// Whether the look is due at `now`, which then counts as the last one. One thread at a
+		// time.
+		bool take(std::uint32_t now) noexcept
+		{
+			if (!due(now))
+				return false;
+			_last.store(now, std::memory_order_relaxed);
+			return true;
+		}
+
+	private:
+		std::atomic<std::uint32_t> _last{ 0 };  // in ticks
+		// Until the start, no look is due.
+		std::atomic<std::uint32_t> _interval{ std::numeric_limits<std::uint32_t>::max() };
+	};
+
+	inline LookClock look_clock;
 
 	inline void follow_file() noexcept
 	{
-		if (look_due(win::ticks())) [[unlikely]]
+		if (look_clock.due(win::ticks())) [[unlikely]]
 			look_at_file();
 	}
 }

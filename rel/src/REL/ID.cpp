@@ -5,6 +5,7 @@
 
 #include "REL/Module.h"
 #include "REL/table.h"
+#include "DKUtil/Logger.h"
 #include "diag/report.h"
 #include "win/win.h"
 
@@ -12,12 +13,46 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <span>
 #include <system_error>
+#include <thread>
 
 namespace REL
 {
+	namespace
+	{
+		// Another game process of the session may have made the mapping and still be filling it.
+		// Its records are written in file order, and a library lists them by ID, so the last entry
+		// is set last and is not zero once set (a file out of order is sorted after the filling,
+		// which this cannot see). The mapping carries no mark of its own: other plug-ins share it.
+		// After two seconds an unfinished table is used as it is, and the lookup reports the ID it
+		// lacks.
+		void wait_until_filled(std::span<const database::mapping_t> table)
+		{
+			if (table.empty())
+				return;
+			const auto* last = reinterpret_cast<const volatile std::uint64_t*>(&table.back());
+			const auto filled = [last] { return last[0] != 0 || last[1] != 0; };
+			using namespace std::chrono;
+			constexpr auto longest = milliseconds(2000);
+			const auto started = steady_clock::now();
+			while (!filled()) {
+				if (steady_clock::now() - started >= longest) {
+					logs::error("waited {} ms for another game process to fill the shared address-library table; it "
+								"is still incomplete",
+						longest.count());
+					return;
+				}
+				std::this_thread::sleep_for(milliseconds(5));
+			}
+			// The entries before the last were written before it.
+			std::atomic_thread_fence(std::memory_order_acquire);
+		}
+	}
+
 	namespace database
 	{
 		void table_t::load(std::wstring_view filename, Version version, std::int32_t platform)
@@ -46,6 +81,7 @@ namespace REL
 				_mapping = {};
 				if (auto existing = detail::SharedMapping::open(name, size)) {
 					take(std::move(existing));
+					wait_until_filled(_entries);
 					_reused = true;
 					return;
 				}

@@ -19,6 +19,10 @@ namespace DKUtil::Config::detail
 	// the file reports it.
 	bool anything_exists_at(std::string_view path);
 
+	// The path made absolute against the current directory, when the file system's code page
+	// can name the result; nothing when it cannot.
+	std::optional<std::string> absolute_path(std::string_view path);
+
 	// What tells one saved state of a file from another without opening it.
 	struct FileStamp
 	{
