@@ -41,8 +41,11 @@ namespace DKUtil::Config
 
 		Reread result;
 		detail::Ini reader(_id, path, _file_name, std::string(), staging);
-		reader.report_into(&result.problems);
+		std::vector<detail::Problem> problems;
+		reader.report_into(&problems);
 		reader.Parse(nullptr);
+		for (auto& problem : problems)
+			result.problems.push_back(std::move(problem.detail));
 		_retry = reader.load_failed();
 		if (!_retry)
 			_stamp = now;
