@@ -354,23 +354,40 @@ namespace check
 					copy, default_lines(parser)));
 		}
 
-		// The plug-in makes its log folder when it is missing, so the nearest folder there is
-		// must take a file.
+		// The plug-in opens its log truncated, and makes it (and its folder) when it is missing:
+		// an existing log must open for writing, else the nearest folder there is must take a file.
 		void check_log_folder(Report& report)
 		{
-			auto folder = diag::log_folder();
-			while (!present(folder) && folder.has_relative_path())
-				folder = folder.parent_path();
-			if (!folder.is_absolute())
+			const auto folder = diag::log_folder();
+			const auto log = folder / "Orvelline.log";
+			const auto fix_for = [](const fs::path& where) {
+				return fmt::format("give your account write access to {}; where Windows Security's Controlled folder "
+								   "access guards Documents, allow Starfield.exe there (Virus & threat protection, "
+								   "Ransomware protection)",
+					utf8(where));
+			};
+			if (present(log)) {
+				errno = 0;
+				// Appending writes nothing, and keeps the last game's log as it is.
+				if (std::FILE* file = ::_wfopen(log.c_str(), L"ab"))
+					std::fclose(file);
+				else
+					report.warn("Log",
+						fmt::format("{} cannot be written ({}): Orvelline plays on, but leaves no log", utf8(log),
+							std::strerror(errno)),
+						fix_for(log));
 				return;
-			if (const auto why = cannot_write_in(folder))
+			}
+			auto nearest = folder;
+			while (!present(nearest) && nearest.has_relative_path())
+				nearest = nearest.parent_path();
+			if (!nearest.is_absolute())
+				return;
+			if (const auto why = cannot_write_in(nearest))
 				report.warn("Log",
 					fmt::format("no file can be made in {} ({}): Orvelline plays on, but leaves no Orvelline.log in {}",
-						utf8(folder), *why, utf8(diag::log_folder())),
-					fmt::format("give your account write access to {}; where Windows Security's Controlled folder "
-								"access guards Documents, allow Starfield.exe there (Virus & threat protection, "
-								"Ransomware protection)",
-						utf8(folder)));
+						utf8(nearest), *why, utf8(folder)),
+					fix_for(nearest));
 		}
 
 		// The plug-in's own settings file object gives the path and the parser number (0, the

@@ -27,6 +27,8 @@ namespace
 			return report.failed() ? 1 : 0;
 		} catch (const std::exception& e) {
 			std::printf("[FAIL] The check itself failed: %s\n", e.what());
+			std::printf("       Fix: start the check again; if it fails the same way, the lines above still tell "
+						"what it found before\n");
 			return 2;
 		}
 	}

@@ -68,18 +68,33 @@ namespace check_test
 		return text;
 	}
 
-	// A folder in which nothing can be made while this lives, as one whose permissions deny the
-	// player's account: the tests run as root, whom only the immutable flag stops.
+	// Runs a shell command on the Unix side and waits until it has run: Wine may answer the
+	// wait for a Unix program before it has, so the command leaves a mark that is waited for.
+	inline void run_unix_and_wait(const std::string& command)
+	{
+		const auto mark = std::filesystem::temp_directory_path() / "orvelline-unix-done";
+		std::filesystem::remove(mark);
+		const auto unix_mark = unix_path(mark);
+		run_unix("/bin/sh -c \"" + command + "; touch '" + unix_mark + "'\"");
+		for (int tries = 0; tries < 100 && !std::filesystem::exists(mark); ++tries)
+			::Sleep(50);
+		EXPECT_TRUE(std::filesystem::exists(mark)) << command;
+		std::filesystem::remove(mark);
+	}
+
+	// A folder in which nothing can be made, or a file that cannot be written, while this lives,
+	// as one whose permissions deny the player's account: the tests run as root, whom only the
+	// immutable flag stops.
 	class Unwritable
 	{
 	public:
-		explicit Unwritable(std::filesystem::path folder) : _unix(unix_path(folder))
+		explicit Unwritable(const std::filesystem::path& path) : _unix(unix_path(path))
 		{
-			run_unix("/usr/bin/chattr +i \"" + _unix + "\"");
+			run_unix_and_wait("/usr/bin/chattr +i '" + _unix + "'");
 		}
 		Unwritable(const Unwritable&) = delete;
 		Unwritable& operator=(const Unwritable&) = delete;
-		~Unwritable() { run_unix("/usr/bin/chattr -i \"" + _unix + "\""); }
+		~Unwritable() { run_unix_and_wait("/usr/bin/chattr -i '" + _unix + "'"); }
 
 	private:
 		std::string _unix;

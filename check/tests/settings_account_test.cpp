@@ -290,9 +290,25 @@ TEST(SettingsAccount, WhereThePlugInMustWriteTheCheckTriesIt)
 		EXPECT_NE(boxes[0].find(standin::box_escape("DKU_C: Parser#0: Writing file failed!\n")), std::string::npos)
 			<< boxes[0];
 	}
+	game.write("Data/SFSE/Plugins/Orvelline.ini", "[General]\r\nbNoFastTravelInInteriors = true\r\n");
+	const auto fix = [](const fs::path& where) {
+		return "       Fix: give your account write access to " + where.string()
+			+ "; where Windows Security's Controlled folder access guards Documents, allow Starfield.exe there "
+			  "(Virus & threat protection, Ransomware protection)\n";
+	};
+	// The last game's log cannot be written: the plug-in cannot open it anew.
+	{
+		const Unwritable log(e2e::log_path());
+		const auto run = run_check(game);
+		EXPECT_EQ(run.exit_code, 0u) << run.out;
+		EXPECT_NE(run.out.find("[WARN] Log: " + e2e::log_path().string()
+					  + " cannot be written (Permission denied): Orvelline plays on, but leaves no log\n"
+					  + fix(e2e::log_path())),
+			std::string::npos)
+			<< run.out;
+	}
 	// The log folder cannot be written: the plug-in plays on and leaves no log.
 	{
-		game.write("Data/SFSE/Plugins/Orvelline.ini", "[General]\r\nbNoFastTravelInInteriors = true\r\n");
 		const auto logs = e2e::log_path().parent_path();
 		fs::remove(e2e::log_path());
 		const Unwritable log_folder(logs);
@@ -300,11 +316,7 @@ TEST(SettingsAccount, WhereThePlugInMustWriteTheCheckTriesIt)
 		EXPECT_EQ(run.exit_code, 0u) << run.out;
 		EXPECT_NE(run.out.find("[WARN] Log: no file can be made in " + logs.string()
 					  + " (Permission denied): Orvelline plays on, but leaves no Orvelline.log in " + logs.string()
-					  + "\n"
-						"       Fix: give your account write access to "
-					  + logs.string()
-					  + "; where Windows Security's Controlled folder access guards Documents, allow "
-						"Starfield.exe there (Virus & threat protection, Ransomware protection)\n"),
+					  + "\n" + fix(logs)),
 			std::string::npos)
 			<< run.out;
 		EXPECT_TRUE(last_line(run.out).starts_with(warned)) << run.out;
