@@ -51,24 +51,7 @@ namespace check
 				return {};
 			return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 		}
-	}
 
-	std::optional<std::string_view> meant_key(std::string_view written, std::span<const std::string_view> keys)
-	{
-		const auto folded = lower(written);
-		for (const auto key : keys) {
-			if (key == written)
-				return std::nullopt;
-		}
-		for (const auto key : keys) {
-			if (one_typo_apart(folded, lower(key)))
-				return key;
-		}
-		return std::nullopt;
-	}
-
-	namespace
-	{
 		using DKUtil::Config::detail::IniLine;
 
 		std::string where(const std::string& section)
@@ -121,6 +104,20 @@ namespace check
 				value.empty() ? fmt::format("write the line as {} = true or {} = false in {}", *key, *key, copy)
 							  : fmt::format("write the line as {} = {} in {}", *key, value, copy) });
 		}
+	}
+
+	std::optional<std::string_view> meant_key(std::string_view written, std::span<const std::string_view> keys)
+	{
+		const auto folded = lower(written);
+		for (const auto key : keys) {
+			if (key == written)
+				return std::nullopt;
+		}
+		for (const auto key : keys) {
+			if (one_typo_apart(folded, lower(key)))
+				return key;
+		}
+		return std::nullopt;
 	}
 
 	std::vector<LineFinding> account(
