@@ -17,6 +17,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -274,80 +278,170 @@ namespace check
 			return fmt::format("save {} again as plain text (UTF-8 or ANSI), or remove it{}", copy, fresh);
 		}
 
-		// The fix for one message of the reader, told apart by the reader's own words.
-		std::string settings_fix(const std::string& message, const fs::path& path, const std::string& copy)
+		// The fix for one report of the reader, by its kind.
+		std::string settings_fix(
+			const DKUtil::Config::detail::Problem& problem, const fs::path& path, const std::string& copy)
 		{
-			if (message.find("Loading failed!") != std::string::npos)
-				return unreadable_fix(path, copy);
-			constexpr std::string_view key_label = "\nKey: ";
-			if (const auto at = message.find(key_label); at != std::string::npos) {
-				const auto from = at + key_label.size();
-				return fmt::format("write true or false (or 1 or 0) as the value of {} in {}; in the game, No plays on "
+			using Kind = DKUtil::Config::detail::ProblemKind;
+			switch (problem.kind) {
+			case Kind::load_failed: return unreadable_fix(path, copy);
+			case Kind::nul_bytes:
+				return fmt::format(
+					"open {} in Notepad and save it again as UTF-8 (Save As, then UTF-8 under Encoding)", copy);
+			case Kind::value_mismatch:
+				return fmt::format("write true or false (or 1 or 0) as the value of {} {}{}; in the game, No plays on "
 								   "with the value shown below",
-					message.substr(from, message.find(',', from) - from), copy);
-			}
-			return "close other programs and start the check again; in the game, No plays on with the values shown "
-				   "below";
-		}
-
-		// Keys the plug-in passes over without a word: one that looks like a setting's key is
-		// most likely a setting that silently does nothing.
-		void check_keys(DKUtil::Config::SettingsFile& file, const std::string& copy, Report& report)
-		{
-			using Document = DKUtil::Config::detail::Ini::Document;
-			const auto& document = dynamic_cast<const DKUtil::Config::detail::Ini&>(file.parser()).document();
-			std::vector<std::string_view> keys;
-			for (const auto& entry : settings::registered)
-				keys.push_back(entry.setting.key());
-			Document::TNamesDepend sections;
-			document.GetAllSections(sections);
-			sections.sort(Document::Entry::LoadOrder());
-			for (const auto& section : sections) {
-				const auto where = *section.pItem ? fmt::format("section [{}]", section.pItem)
-												  : std::string("the lines before the first section");
-				Document::TNamesDepend names;
-				document.GetAllKeys(section.pItem, names);
-				names.sort(Document::Entry::LoadOrder());
-				for (const auto& name : names) {
-					if (!document.GetValue(section.pItem, name.pItem, nullptr) || file.table().find(name.pItem))
-						continue;
-					if (const auto meant = meant_key(name.pItem, keys))
-						report.warn("Settings",
-							fmt::format("{} in {} is not read: Orvelline reads {}, written exactly so", name.pItem,
-								where, *meant),
-							fmt::format("write {} in place of {} in {}", *meant, name.pItem, copy));
-					else
-						report.info("Settings", fmt::format("{} in {} is not read by Orvelline", name.pItem, where));
-				}
+					problem.key, problem.line ? fmt::format("on line {} of ", problem.line) : std::string("in "), copy);
+			default:
+				return "close other programs and start the check again; in the game, No plays on with the values "
+					   "shown below";
 			}
 		}
 
-		// The plug-in's own settings file object gives the path and the parser number (0, the
-		// process's first), so each report reads exactly as the game would show it.
-		void check_settings(const std::string& copy, Report& report)
+		// Whether a file can be made in the folder, tried with a file made and removed again; the
+		// C library's reason when it cannot.
+		std::optional<std::string> cannot_write_in(const fs::path& folder)
 		{
-			DKUtil::Config::SettingsFile file("Orvelline.ini");
-			for (const auto& entry : settings::registered)
-				file.register_setting(entry.setting, entry.default_value);
-			const auto& path = file.parser().file_path();
-			if (!present(fs::path(path))) {
+			for (int n = 0; n < 100; ++n) {
+				const auto probe = folder / fmt::format("orvelline-check-{}.tmp", n);
+				if (present(probe))
+					continue;
+				errno = 0;
+				std::FILE* file = ::_wfopen(probe.c_str(), L"wb");
+				if (!file)
+					return std::string(std::strerror(errno));
+				std::fclose(file);
+				std::error_code error;
+				fs::remove(probe, error);
+				return std::nullopt;
+			}
+			return std::nullopt;
+		}
+
+		// The file the plug-in writes when nothing is there, in its own words: its parser's
+		// document filled with the defaults.
+		std::string default_lines(DKUtil::Config::detail::Ini& parser)
+		{
+			std::vector<DKUtil::Config::detail::Problem> ignored;
+			parser.report_into(&ignored);
+			parser.Generate();
+			std::string text;
+			parser.document().Save(text, false);
+			std::erase(text, '\r');
+			while (text.ends_with('\n'))
+				text.pop_back();
+			return text;
+		}
+
+		// With no file yet, the plug-in writes one at the next start; where it cannot, the game
+		// shows a box at every start.
+		void check_settings_folder(DKUtil::Config::detail::Ini& parser, const std::string& copy, Report& report)
+		{
+			const auto& path = parser.file_path();
+			const auto folder = fs::path(path).parent_path();
+			const auto why = present(folder) ? cannot_write_in(folder) : std::nullopt;
+			if (!why) {
 				report.ok("Settings",
 					fmt::format(
 						"{} is not there yet: the plug-in writes it with the defaults at the next start", path));
-			} else {
-				diag::captured_errors().clear();
-				file.parser().Parse(nullptr);
-				const auto& errors = diag::captured_errors();
-				if (errors.empty())
-					report.ok("Settings", fmt::format("{} reads without a message", path));
-				for (const auto& error : errors)
-					report.fail("Settings", error, settings_fix(error, path, copy));
-				check_keys(file, copy, report);
+				return;
 			}
+			report.fail("Settings",
+				fmt::format("{} is not there yet, and the plug-in cannot write it: no file can be made in {} ({}), so "
+							"the game shows a \"Writing file failed!\" box at every start",
+					path, utf8(folder), *why),
+				fmt::format("make {} yourself, with these three lines (the plug-in never rewrites a file that is "
+							"there):\n{}",
+					copy, default_lines(parser)));
+		}
+
+		// The plug-in opens its log truncated, and makes it (and its folder) when it is missing:
+		// an existing log must open for writing, else the nearest folder there is must take a file.
+		void check_log_folder(Report& report)
+		{
+			const auto folder = diag::log_folder();
+			const auto log = folder / "Orvelline.log";
+			const auto fix_for = [](const fs::path& where) {
+				return fmt::format("give your account write access to {}; where Windows Security's Controlled folder "
+								   "access guards Documents, allow Starfield.exe there (Virus & threat protection, "
+								   "Ransomware protection)",
+					utf8(where));
+			};
+			if (present(log)) {
+				errno = 0;
+				// Appending writes nothing, and keeps the last game's log as it is.
+				if (std::FILE* file = ::_wfopen(log.c_str(), L"ab"))
+					std::fclose(file);
+				else
+					report.warn("Log",
+						fmt::format("{} cannot be written ({}): Orvelline plays on, but leaves no log", utf8(log),
+							std::strerror(errno)),
+						fix_for(log));
+				return;
+			}
+			auto nearest = folder;
+			while (!present(nearest) && nearest.has_relative_path())
+				nearest = nearest.parent_path();
+			if (!nearest.is_absolute())
+				return;
+			if (const auto why = cannot_write_in(nearest))
+				report.warn("Log",
+					fmt::format("no file can be made in {} ({}): Orvelline plays on, but leaves no Orvelline.log in {}",
+						utf8(nearest), *why, utf8(folder)),
+					fix_for(nearest));
+		}
+
+		// The plug-in's own settings file object gives the path and the parser number (0, the
+		// process's first), so each report reads exactly as the game would show it; its parser
+		// reads the file, and its rules decide what each line means.
+		void check_settings(const std::string& copy, Report& report)
+		{
+			namespace config = DKUtil::Config::detail;
+			DKUtil::Config::SettingsFile file("Orvelline.ini");
 			for (const auto& entry : settings::registered)
+				file.register_setting(entry.setting, entry.default_value);
+			auto& parser = dynamic_cast<config::Ini&>(file.parser());
+			const auto& path = parser.file_path();
+			if (!present(fs::path(path))) {
+				check_settings_folder(parser, copy, report);
+			} else {
+				std::vector<config::Problem> problems;
+				parser.report_into(&problems);
+				parser.Parse(nullptr);
+				std::vector<LineFinding> findings;
+				if (const auto text = config::read_settings_text(path); !text.refused) {
+					std::vector<std::string_view> keys;
+					for (const auto& entry : settings::registered)
+						keys.push_back(entry.setting.key());
+					findings = account(config::ini_lines(text.text), keys, copy);
+				}
+				const bool warned
+					= std::any_of(findings.begin(), findings.end(), [](const auto& f) { return !f.fix.empty(); });
+				if (problems.empty() && !warned)
+					report.ok("Settings", fmt::format("{} reads without a message", path));
+				for (const auto& problem : problems)
+					report.fail("Settings", problem.detail, settings_fix(problem, path, copy));
+				for (const auto& finding : findings) {
+					if (finding.fix.empty())
+						report.info("Settings", finding.text);
+					else
+						report.warn("Settings", finding.text, finding.fix);
+				}
+			}
+			bool any_true = false;
+			for (const auto& entry : settings::registered) {
+				any_true = any_true || entry.setting.value();
 				report.ok("Setting",
 					fmt::format(
 						"{} = {}: {}", entry.setting.key(), entry.setting.value() ? "true" : "false", entry.meaning()));
+			}
+			if (!any_true) {
+				report.info("Settings",
+					fmt::format("both settings are false, so Orvelline changes nothing in the game until you set one "
+								"of them to true in {}",
+						copy));
+				report.changes_nothing(copy);
+			}
 		}
 	}
 
@@ -388,7 +482,11 @@ namespace check
 
 	void Report::fix_line(std::string_view fix)
 	{
-		std::fprintf(_out, "       Fix: %.*s\n", static_cast<int>(fix.size()), fix.data());
+		// Lines of a fix that the player writes somewhere stand under its first.
+		std::string body(fix);
+		for (std::size_t at = 0; (at = body.find('\n', at)) != std::string::npos; at += 13)
+			body.replace(at, 1, "\n            ");
+		std::fprintf(_out, "       Fix: %s\n", body.c_str());
 	}
 
 	void Report::close()
@@ -397,6 +495,14 @@ namespace check
 			: _warned              ? "Orvelline will load, but see the lines marked [WARN] for what to put right."
 			: _unchecked.empty()   ? "Orvelline will load and act as configured."
 								   : "Nothing that the check could see stands in Orvelline's way.";
+		if (!_changes_nothing.empty())
+			text = _failed || _warned || !_unchecked.empty()
+				? fmt::format("{} Both its settings are false: it changes nothing in the game until you set one to "
+							  "true in {}.",
+					text, _changes_nothing)
+				: fmt::format("Orvelline will load, but both its settings are false: it changes nothing in the game "
+							  "until you set one to true in {}.",
+					_changes_nothing);
 		if (!_unchecked.empty())
 			text += fmt::format(" Left unchecked (the lines marked [INFO] say why): {}.", fmt::join(_unchecked, ", "));
 		std::fprintf(_out, "%s\n", text.c_str());
@@ -456,6 +562,7 @@ namespace check
 				"lines above find unusable");
 		}
 		check_settings(settings, report);
+		check_log_folder(report);
 		report.close();
 	}
 }

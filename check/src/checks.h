@@ -25,6 +25,8 @@ namespace check
 		void fail(std::string_view what, std::string_view text, std::string_view fix);
 		// A finding that need not stop Orvelline, and what the player can do about it.
 		void warn(std::string_view what, std::string_view text, std::string_view fix);
+		// Every setting is false: Orvelline loads and changes nothing until one in `file` is true.
+		void changes_nothing(std::string_view file) { _changes_nothing = file; }
 		[[nodiscard]] bool failed() const noexcept { return _failed; }
 		// The closing line: the verdict, and what was left unchecked.
 		void close();
@@ -37,6 +39,7 @@ namespace check
 		bool _failed = false;
 		bool _warned = false;
 		std::vector<std::string> _unchecked;
+		std::string _changes_nothing;  // the file to edit, when every setting is false
 	};
 
 	struct GameSearch

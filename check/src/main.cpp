@@ -1,6 +1,8 @@
 // orvelline-check: tells a player, from the game folder, whether Orvelline will load and act as
-// configured. It writes nothing and shows no boxes: the plug-in's own readers run here with
-// their reports captured (diag/report_capture.h) and printed as lines.
+// configured. It changes nothing and shows no boxes: the plug-in's own readers run here with
+// their reports kept as values (the settings parser's problems, diag/report_capture.h for the
+// rest) and printed as lines. A folder the plug-in must write is tried with a test file, which
+// is removed again.
 
 #include "checks.h"
 #include "console.h"
@@ -30,6 +32,8 @@ namespace
 			return report.failed() ? 1 : 0;
 		} catch (const std::exception& e) {
 			std::printf("[FAIL] The check itself failed: %s\n", e.what());
+			std::printf("       Fix: start the check again; if it fails the same way, the lines above still tell "
+						"what it found before\n");
 			return 2;
 		}
 	}

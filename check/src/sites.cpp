@@ -5,6 +5,7 @@
 
 #include "REL/PE.h"
 #include "REL/Segment.h"
+#include "orvelline_version.h"
 #include "SFSE/CallSite.h"
 #include "plugin/hooks.h"
 
@@ -176,31 +177,60 @@ namespace check
 				"Starfield.exe cannot be read here; the plug-in tests each call site itself when the game starts");
 			return;
 		}
+		struct Site
+		{
+			std::string what;
+			std::uint64_t address;
+			bool cut;  // the site or its call's target lies beyond the file's end
+			SFSE::detail::SiteVerdict verdict;
+		};
+		std::vector<Site> sites;
 		for (std::size_t n = 0; n < plugin::call_sites.size(); ++n) {
 			const auto& site = plugin::call_sites[n];
-			const auto what = fmt::format("Call site {} (ID {} + 0x{:X})", n + 1, site.function_id, site.offset);
 			const std::uint64_t address = file.base() + offset_of(site.function_id) + site.offset;
-			const auto incomplete = [&](std::string_view where) {
-				report.note(what,
-					fmt::format("{} lies beyond the end of Starfield.exe: the file is incomplete, so the call sites "
-								"cannot be checked on disk; the plug-in tests them itself when the game starts",
-						where));
-			};
-			if (file.cut_before(address, SFSE::detail::site_size)) {
-				incomplete(fmt::format("the site at 0x{:X}", address));
-				continue;
+			Site tested{ fmt::format("Call site {} (ID {} + 0x{:X})", n + 1, site.function_id, site.offset), address,
+				file.cut_before(address, SFSE::detail::site_size), {} };
+			if (!tested.cut) {
+				tested.verdict = file.test(address);
+				tested.cut = tested.verdict.callee && file.cut_before(*tested.verdict.callee, 1);
 			}
-			const auto verdict = file.test(address);
-			if (verdict.callee && file.cut_before(*verdict.callee, 1))
-				incomplete(fmt::format("the target of its call, 0x{:X},", *verdict.callee));
-			else if (verdict.callee)
-				report.ok(what, "a call into the game's code");
-			else
-				report.fail(what,
-					fmt::format("at 0x{:X}: {}; this game version's code differs here: that check will stay "
-								"unrestricted",
-						address, verdict.found),
-					"nothing stops the game; to have that check restricted, play game version 1.10.32.0");
+			sites.push_back(std::move(tested));
+		}
+		const auto count = [&](bool redirectable) {
+			return std::count_if(sites.begin(), sites.end(),
+				[&](const Site& s) { return !s.cut && s.verdict.callee.has_value() == redirectable; });
+		};
+		const auto restricted = count(true), refused = count(false);
+		for (std::size_t n = 0; n < sites.size(); ++n) {
+			const auto& site = sites[n];
+			const auto& id = plugin::call_sites[n].function_id;
+			if (site.cut && file.cut_before(site.address, SFSE::detail::site_size)) {
+				report.note(site.what,
+					fmt::format("the site at 0x{:X} lies beyond the end of Starfield.exe: the file is incomplete, so "
+								"the call sites cannot be checked on disk; the plug-in tests them itself when the game "
+								"starts",
+						site.address));
+			} else if (site.cut) {
+				report.note(site.what,
+					fmt::format("the target of its call, 0x{:X}, lies beyond the end of Starfield.exe: the file is "
+								"incomplete, so the call sites cannot be checked on disk; the plug-in tests them "
+								"itself when the game starts",
+						*site.verdict.callee));
+			} else if (site.verdict.callee) {
+				report.ok(site.what, "a call into the game's code");
+			} else {
+				report.fail(site.what,
+					fmt::format("at 0x{:X}: {}; this game version's code differs here, so the plug-in leaves it as it "
+								"is: the fast-travel check that game function {} makes there stays unrestricted, "
+								"whatever the settings say{}",
+						site.address, site.verdict.found, id,
+						refused > 1          ? ", and so does the other call site's: Orvelline restricts no fast travel"
+							: restricted > 0 ? "; the other call site's check is restricted as set"
+											 : ""),
+					fmt::format("nothing to repair, and the game plays on: on this game version only an Orvelline "
+								"built for it restricts that check (this one is built for {})",
+						orvelline::game_runtime.to_string(".")));
+			}
 		}
 	}
 }

@@ -133,6 +133,14 @@ namespace
 		EXPECT_TRUE(last.starts_with(verdict_text)) << run.out;
 	}
 
+	// What the last line says while both settings are false, as the first start leaves them.
+	const std::string both_false = " Both its settings are false: it changes nothing in the game until you set one to "
+								   "true in Data\\SFSE\\Plugins\\Orvelline.ini in the game folder.";
+	const std::string loads_doing_nothing
+		= "Orvelline will load, but both its settings are false: it changes nothing "
+		  "in the game until you set one to true in Data\\SFSE\\Plugins\\Orvelline.ini "
+		  "in the game folder.\n";
+
 	// The lines between the game's and the address library's on a good Steam installation.
 	const std::string steam_installation = "[OK]   Platform: Steam (steam_api64.dll beside the game)\n"
 										   "[OK]   Script extender: sfse_loader.exe\n"
@@ -159,7 +167,9 @@ TEST(InstallationCheck, GoodInstallationPassesAndShowsWhatEachSettingDoes)
 			"[OK]   Settings: Data\\SFSE\\Plugins\\Orvelline.ini reads without a message\n"
 			"[OK]   Setting: bNoFastTravelInInteriors = false: fast travel in interiors is left to the game\n"
 			"[OK]   Setting: bNoFastTravelOutsideShip = false: fast travel outside your ship is left to the game\n"
-			"Orvelline will load and act as configured.\n"));
+			"[INFO] Settings: both settings are false, so Orvelline changes nothing in the game until you set one "
+			"of them to true in Data\\SFSE\\Plugins\\Orvelline.ini in the game folder\n"
+			+ loads_doing_nothing));
 
 	game.write("Data/SFSE/Plugins/Orvelline.ini", "[General]\r\nbNoFastTravelOutsideShip = TRUE\r\n");
 	const auto edited = run_check(game);
@@ -238,7 +248,7 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 			"       Value type mismatch!\n"
 			"       File: Data\\SFSE\\Plugins\\Orvelline.ini\n"
 			"       Key: bNoFastTravelInInteriors, Expected: Boolean, Value: yes\n"
-			"       Fix: write true or false (or 1 or 0) as the value of bNoFastTravelInInteriors in "
+			"       Fix: write true or false (or 1 or 0) as the value of bNoFastTravelInInteriors on line 2 of "
 			"Data\\SFSE\\Plugins\\Orvelline.ini in the game folder; in the game, No plays on with the value shown "
 			"below\n" },
 		{ "a folder named Orvelline.ini",
@@ -388,10 +398,11 @@ TEST(InstallationCheck, ASiteWhoseFileHoldsNoCallFailsWithTheAddressThePluginNam
 	const auto run = run_check(game);
 	EXPECT_EQ(run.exit_code, 1u) << run.out;
 	EXPECT_NE(run.out.find("[FAIL] Call site 1 (ID 153381 + 0xC3): at " + logged[1].str()
-				  + ": 90 90 90 90 90, which is no call; this game version's code differs here: that check will "
-					"stay unrestricted\n"
-					"       Fix: nothing stops the game; to have that check restricted, play game version "
-					"1.10.32.0\n"
+				  + ": 90 90 90 90 90, which is no call; this game version's code differs here, so the plug-in "
+					"leaves it as it is: the fast-travel check that game function 153381 makes there stays "
+					"unrestricted, whatever the settings say; the other call site's check is restricted as set\n"
+					"       Fix: nothing to repair, and the game plays on: on this game version only an Orvelline "
+					"built for it restricts that check (this one is built for 1.10.32.0)\n"
 					"[OK]   Call site 2 (ID 153382 + 0xB1): a call into the game's code\n"),
 		std::string::npos)
 		<< run.out;
@@ -442,8 +453,8 @@ TEST(InstallationCheck, WhatItCannotCheckHasALineAndTheLastLineNamesIt)
 			.lines = "[INFO] Game: Starfield.exe cannot be read here (a Microsoft Store installation may not allow "
 					 "it); the plug-in reads its version and tests each call site itself when the game starts\n"
 				+ steam_installation + unchecked("it depends on Starfield.exe, which cannot be read here"),
-			.last = "Nothing that the check could see stands in Orvelline's way. Left unchecked (the lines marked "
-					"[INFO] say why): Game, Address library, Call sites.\n",
+			.last = "Nothing that the check could see stands in Orvelline's way." + both_false
+				+ " Left unchecked (the lines marked [INFO] say why): Game, Address library, Call sites.\n",
 			.exit_code = 0 },
 		{ .name = "a game executable without a version",
 			.change =
@@ -456,8 +467,8 @@ TEST(InstallationCheck, WhatItCannotCheckHasALineAndTheLastLineNamesIt)
 			.lines = "[FAIL] Game: Starfield.exe has no readable product version\n"
 					 "       Fix: verify the game files in Steam or the Xbox app\n"
 				+ steam_installation + unchecked("it depends on the game's version, which the check cannot read"),
-			.last = "Orvelline will not work as configured: see the lines marked [FAIL]. Left unchecked (the lines "
-					"marked [INFO] say why): Address library, Call sites.\n",
+			.last = "Orvelline will not work as configured: see the lines marked [FAIL]." + both_false
+				+ " Left unchecked (the lines marked [INFO] say why): Address library, Call sites.\n",
 			.exit_code = 1 },
 		{ .name = "another game version without its library",
 			.change =
@@ -470,8 +481,8 @@ TEST(InstallationCheck, WhatItCannotCheckHasALineAndTheLastLineNamesIt)
 				  "       Fix: install the address library for 1.11.36.0 (Steam) into Data\\SFSE\\Plugins\n"
 				  "[INFO] Call sites: not checked: the plug-in finds them through the address library, which the "
 				  "lines above find unusable\n",
-			.last = "Orvelline will not work as configured: see the lines marked [FAIL]. Left unchecked (the lines "
-					"marked [INFO] say why): Call sites.\n",
+			.last = "Orvelline will not work as configured: see the lines marked [FAIL]." + both_false
+				+ " Left unchecked (the lines marked [INFO] say why): Call sites.\n",
 			.exit_code = 1 },
 	};
 	for (const auto& c : cases) {
@@ -573,9 +584,8 @@ TEST(InstallationCheck, AGameExecutableCutShortIsNoFaultOfTheCode)
 			  "[INFO] Call sites: not checked: Starfield.exe is incomplete; the plug-in tests them itself when the "
 			  "game starts\n";
 	};
-	const auto library_left = std::string("Orvelline will load, but see the lines marked [WARN] for what to put "
-										  "right. Left unchecked (the lines marked [INFO] say why): Address library, "
-										  "Call sites.\n");
+	const auto library_left = "Orvelline will load, but see the lines marked [WARN] for what to put right." + both_false
+		+ " Left unchecked (the lines marked [INFO] say why): Address library, Call sites.\n";
 	const struct
 	{
 		const char* name;
@@ -768,7 +778,7 @@ TEST(InstallationCheck, ADocumentsDataFolderThatIsTheGamesOwnIsLeftWhereItIs)
 			std::string::npos)
 			<< run.out;
 		EXPECT_EQ(run.out.find("delete"), std::string::npos) << run.out;
-		EXPECT_TRUE(run.out.ends_with("Orvelline will load and act as configured.\n")) << run.out;
+		EXPECT_TRUE(run.out.ends_with(loads_doing_nothing)) << run.out;
 	}
 }
 
@@ -779,28 +789,28 @@ TEST(InstallationCheck, KeysThatThePlugInPassesOverAreNamed)
 		const char* line;  // in the settings file, below its section
 		std::string said;  // what the check says of it
 	};
-	const auto misspelt = [](const char* written, const char* meant, const char* section) {
+	const auto misspelt = [](int line, const char* written, const char* meant, const char* section) {
 		return fmt::format(
-			"[WARN] Settings: {} in {} is not read: Orvelline reads {}, written exactly so\n"
+			"[WARN] Settings: line {}: {} in {} is not read: Orvelline reads {}, written exactly so\n"
 			"       Fix: write {} in place of {} in Data\\SFSE\\Plugins\\Orvelline.ini in the game folder\n",
-			written, section, meant, meant, written);
+			line, written, section, meant, meant, written);
 	};
 	const Case cases[] = {
 		{ "bnofasttravelOutsideShip = TRUE",
-			misspelt("bnofasttravelOutsideShip", "bNoFastTravelOutsideShip", "section [General]") },
+			misspelt(3, "bnofasttravelOutsideShip", "bNoFastTravelOutsideShip", "section [General]") },
 		{ "bNoFastTravelOutsideShp = true",
-			misspelt("bNoFastTravelOutsideShp", "bNoFastTravelOutsideShip", "section [General]") },
+			misspelt(4, "bNoFastTravelOutsideShp", "bNoFastTravelOutsideShip", "section [General]") },
 		{ "bNoFastTravelOutsideShipp = true",
-			misspelt("bNoFastTravelOutsideShipp", "bNoFastTravelOutsideShip", "section [General]") },
+			misspelt(5, "bNoFastTravelOutsideShipp", "bNoFastTravelOutsideShip", "section [General]") },
 		{ "bNoFastTravelInInteriers = true",
-			misspelt("bNoFastTravelInInteriers", "bNoFastTravelInInteriors", "section [General]") },
+			misspelt(6, "bNoFastTravelInInteriers", "bNoFastTravelInInteriors", "section [General]") },
 		{ "bNoFastTravleInInteriors = true",
-			misspelt("bNoFastTravleInInteriors", "bNoFastTravelInInteriors", "section [General]") },
+			misspelt(7, "bNoFastTravleInInteriors", "bNoFastTravelInInteriors", "section [General]") },
 		{ "NoFastTravelininteriors = true",
-			misspelt("NoFastTravelininteriors", "bNoFastTravelInInteriors", "section [General]") },
+			misspelt(8, "NoFastTravelininteriors", "bNoFastTravelInInteriors", "section [General]") },
 		{ "bNoFastTravelInInterirs2 = true",
-			"[INFO] Settings: bNoFastTravelInInterirs2 in section [General] is not read by Orvelline\n" },
-		{ "sLanguage = en", "[INFO] Settings: sLanguage in section [General] is not read by Orvelline\n" },
+			"[INFO] Settings: line 9: bNoFastTravelInInterirs2 in section [General] is not read by Orvelline\n" },
+		{ "sLanguage = en", "[INFO] Settings: line 10: sLanguage in section [General] is not read by Orvelline\n" },
 	};
 	std::string ini = "bnofasttravelininteriors = true\r\n[General]\r\n";
 	for (const auto& c : cases)
@@ -814,12 +824,12 @@ TEST(InstallationCheck, KeysThatThePlugInPassesOverAreNamed)
 	for (const auto& c : cases)
 		EXPECT_NE(run.out.find(c.said), std::string::npos) << c.line << "\n" << run.out;
 	EXPECT_NE(run.out.find(misspelt(
-				  "bnofasttravelininteriors", "bNoFastTravelInInteriors", "the lines before the first section")),
+				  1, "bnofasttravelininteriors", "bNoFastTravelInInteriors", "the lines before the first section")),
 		std::string::npos)
 		<< run.out;
 	EXPECT_NE(run.out.find("[OK]   Setting: bNoFastTravelInInteriors = true: "), std::string::npos) << run.out;
 	EXPECT_NE(run.out.find("[OK]   Setting: bNoFastTravelOutsideShip = false: "), std::string::npos) << run.out;
-	EXPECT_EQ(run.out.find("[WARN] Settings: bNoFastTravelInInteriors"), std::string::npos) << run.out;
+	EXPECT_EQ(run.out.find("[WARN] Settings: line 12:"), std::string::npos) << run.out;
 	EXPECT_TRUE(run.out.ends_with("Orvelline will load, but see the lines marked [WARN] for what to put right.\n"))
 		<< run.out;
 }
@@ -901,7 +911,8 @@ TEST(InstallationCheck, FixesNameTheSettingsCopyThatThePlayerEdits)
 		if (const auto at = copy.find("{root}"); at != std::string::npos)
 			copy.replace(at, 6, game.root().string());
 		EXPECT_NE(
-			run.out.find("       Fix: write true or false (or 1 or 0) as the value of bNoFastTravelOutsideShip in "
+			run.out.find(
+				"       Fix: write true or false (or 1 or 0) as the value of bNoFastTravelOutsideShip on line 2 of "
 				+ copy + "; in the game"),
 			std::string::npos)
 			<< run.out;
@@ -916,6 +927,10 @@ TEST(InstallationCheck, WaitsForEnterInAConsoleOfItsOwn)
 	std::erase(run.out, '\r');
 	EXPECT_FALSE(run.timed_out);
 	EXPECT_EQ(run.exit_code, 0u) << run.out;
-	EXPECT_TRUE(run.out.ends_with("Orvelline will load and act as configured.\nPress Enter to close this window.\n"))
+	// Run from the build's folder, the check names both copies the player may edit.
+	EXPECT_TRUE(run.out.ends_with("Orvelline will load, but both its settings are false: it changes nothing in the "
+								  "game until you set one to true in Data\\SFSE\\Plugins\\Orvelline.ini in the game "
+								  "folder, or with Mod Organizer 2 overwrite\\SFSE\\Plugins\\Orvelline.ini in its "
+								  "instance folder.\nPress Enter to close this window.\n"))
 		<< run.out;
 }

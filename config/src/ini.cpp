@@ -4,12 +4,15 @@
 #include "DKUtil/Impl/Config/ini.h"
 
 #include "DKUtil/Impl/Config/encoding.h"
+#include "DKUtil/Impl/Config/lines.h"
 #include "DKUtil/Impl/Config/platform.h"
 #include "DKUtil/Impl/Config/values.h"
 #include "diag/report.h"
 
 #include <fmt/format.h>
 
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -35,22 +38,6 @@ namespace DKUtil::Config::detail
 		{
 			void operator()(std::FILE* file) const noexcept { std::fclose(file); }
 		};
-
-		// The whole file when it starts with a UTF-16 byte-order mark, else nothing: any other
-		// file, and one that cannot be opened, goes to the document's own reader as it is.
-		std::optional<std::string> utf16_file(const std::string& path)
-		{
-			const std::unique_ptr<std::FILE, file_closer> file(std::fopen(path.c_str(), "rb"));
-			if (!file)
-				return std::nullopt;
-			std::string bytes(2, '\0');
-			if (std::fread(bytes.data(), 1, 2, file.get()) != 2 || utf16_mark(bytes) == Utf16Mark::none)
-				return std::nullopt;
-			char buffer[4096];
-			for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
-				bytes.append(buffer, got);
-			return bytes;
-		}
 
 		std::optional<std::string> value_text(const IData& setting)
 		{
@@ -80,6 +67,41 @@ namespace DKUtil::Config::detail
 		}
 	}
 
+	SettingsText read_settings_text(const std::string& path)
+	{
+		const auto refused = [](ProblemKind kind, std::string why) {
+			return SettingsText{ .text = {}, .refused = kind, .why = std::move(why) };
+		};
+		// The same text and bound as the parser's own error buffer.
+		const auto file_error = [&] {
+			std::array<char, 72> why{};
+			describe_errno(why.data(), why.size());
+			return refused(ProblemKind::load_failed, why.data());
+		};
+		const std::unique_ptr<std::FILE, file_closer> file(std::fopen(path.c_str(), "rb"));
+		if (!file)
+			return file_error();
+		std::string bytes;
+		char buffer[4096];
+		for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
+			bytes.append(buffer, got);
+		if (std::ferror(file.get()))
+			return file_error();
+		if (const auto mark = utf16_mark(bytes); mark != Utf16Mark::none) {
+			// Read as its UTF-8; the file itself stays as the user saved it.
+			auto utf8 = utf8_of_utf16(std::string_view(bytes).substr(2), mark);
+			if (!utf8)
+				return refused(ProblemKind::load_failed, "The file is not valid UTF-16 after its byte-order mark");
+			return SettingsText{ .text = *std::move(utf8) };
+		}
+		// The document would read the text up to its first NUL, or between them; UTF-16 saved
+		// without a mark then reads as a file of no keys, and every setting silently as false.
+		if (bytes.find('\0') != std::string::npos)
+			return refused(ProblemKind::nul_bytes,
+				"The file holds NUL bytes, so it is probably UTF-16 without a byte-order mark: save it as UTF-8");
+		return SettingsText{ .text = std::move(bytes) };
+	}
+
 	Ini::Ini(std::uint32_t id, std::string file_path, std::string file_name, std::string content, SettingsTable& table)
 		: IParser(id, std::move(file_path), std::move(file_name), std::move(content), table),
 		  _document(/* UTF-8 */ false, /* several values per key */ false, /* multi-line values */ false)
@@ -91,18 +113,18 @@ namespace DKUtil::Config::detail
 
 	Ini::~Ini() = default;
 
-	void Ini::report(const std::string& detail, std::source_location loc)
+	void Ini::report(Problem problem, std::source_location loc)
 	{
 		if (_problems)
-			_problems->push_back(detail);
+			_problems->push_back(std::move(problem));
 		else
-			report_error(detail, loc);
+			report_error(problem.detail, loc);
 	}
 
 	void Ini::report_exception(std::string_view failed, const std::exception& e, std::source_location loc) noexcept
 	{
 		try {
-			report(fmt::format("DKU_C: Parser#{}: {}\n{}", _id, failed, e.what()), loc);
+			report({ ProblemKind::unexpected, fmt::format("DKU_C: Parser#{}: {}\n{}", _id, failed, e.what()) }, loc);
 		} catch (...) { }
 	}
 
@@ -120,25 +142,28 @@ namespace DKUtil::Config::detail
 				_document.SetUnicode(true);  // decides only whether a later save may carry a byte-order mark
 
 			SI_Error loaded = SI_OK;
+			auto kind = ProblemKind::load_failed;
 			std::string why;
+			SettingsText file;
 			if (text) {
+				_text = text;
 				loaded = _document.LoadData(text, std::strlen(text));
-			} else if (const auto bytes = utf16_file(_file_path)) {
-				// Read as its UTF-8; the file itself stays as the user saved it.
-				if (const auto utf8 = utf8_of_utf16(std::string_view(*bytes).substr(2), utf16_mark(*bytes))) {
-					loaded = _document.LoadData(utf8->data(), utf8->size());
-				} else {
-					loaded = SI_FAIL;
-					why = "The file is not valid UTF-16 after its byte-order mark";
-				}
 			} else {
-				loaded = _document.LoadFile(_file_path.c_str());
+				file = read_settings_text(_file_path);
+				_text = file.text;
+				if (file.refused) {
+					loaded = SI_FAIL;
+					kind = *file.refused;
+					why = std::move(file.why);
+				} else {
+					loaded = _document.LoadData(file.text.data(), file.text.size());
+				}
 			}
 			_load_failed = loaded < 0;
 			if (loaded < 0) {
 				if (why.empty())
 					why = error_text();
-				report(fmt::format("DKU_C: Parser#{}: Loading failed! -> {}\n{}", _id, _file_path, why));
+				report({ kind, fmt::format("DKU_C: Parser#{}: Loading failed! -> {}\n{}", _id, _file_path, why) });
 			}
 
 			Document::TNamesDepend sections;
@@ -152,16 +177,22 @@ namespace DKUtil::Config::detail
 						continue;
 					// The table's keys keep their letter case, unlike the document's; and the
 					// section a key stands in does not matter.
+					_section = section.pItem;
 					if (const auto* entry = _table.find(key.pItem))
 						apply(*entry->setting, key.pItem, value);
 				}
 			}
+			_section = nullptr;
+			_text = {};
 
 			if (_document.Save(_content, false) < 0) {
 				const std::string why = error_text();
-				report(fmt::format("DKU_C: Parser#{}: Saving data failed!\n{}", _id, why));
+				report(
+					{ ProblemKind::save_failed, fmt::format("DKU_C: Parser#{}: Saving data failed!\n{}", _id, why) });
 			}
 		} catch (const std::exception& e) {
+			_section = nullptr;
+			_text = {};
 			report_exception("Parsing failed!", e, std::source_location::current());
 		}
 	}
@@ -203,8 +234,24 @@ namespace DKUtil::Config::detail
 	void Ini::err_mismatch(
 		std::string_view reason, std::string_view key, std::string_view label, std::string_view value)
 	{
-		report(fmt::format("DKU_C: Parser#{}: {}\nValue type mismatch!\nFile: {}\nKey: {}, Expected: {}, Value: {}",
-			_id, reason, _file_path, key, label, value));
+		report({ .kind = ProblemKind::value_mismatch,
+			.detail
+			= fmt::format("DKU_C: Parser#{}: {}\nValue type mismatch!\nFile: {}\nKey: {}, Expected: {}, Value: {}", _id,
+				reason, _file_path, key, label, value),
+			.key = std::string(key),
+			.line = line_of(key) });
+	}
+
+	std::size_t Ini::line_of(std::string_view key) const
+	{
+		// Rare, on a report only; the last such line is the one whose value the document holds.
+		std::size_t found = 0;
+		if (_section)
+			for (const auto& line : ini_lines(_text))
+				if (line.kind == IniLine::Kind::key && same_ini_name(line.section, _section)
+					&& same_ini_name(line.key, key))
+					found = line.number;
+		return found;
 	}
 
 	void Ini::Generate()
@@ -225,9 +272,11 @@ namespace DKUtil::Config::detail
 				// Any failure, not only the general one: a key left out silently would be a
 				// default file that lacks it.
 				if (_document.SetValue(section.c_str(), key_text.c_str(), value->c_str()) < 0)
-					report(fmt::format("DKU_C: Parser#{}: failed generating default value\nFile: {}\nKey: {}, "
-									   "Section: {}Type: {}\nValue: {}",
-						_id, _file_path, key_text, section, type_name(entry.setting->type()), *value));
+					report({ .kind = ProblemKind::generate_failed,
+						.detail = fmt::format("DKU_C: Parser#{}: failed generating default value\nFile: {}\nKey: {}, "
+											  "Section: {}Type: {}\nValue: {}",
+							_id, _file_path, key_text, section, type_name(entry.setting->type()), *value),
+						.key = key_text });
 			}
 		} catch (const std::exception& e) {
 			report_exception("Generating failed!", e, std::source_location::current());
@@ -240,7 +289,8 @@ namespace DKUtil::Config::detail
 			const std::string target = path.empty() ? _file_path : std::string(path);
 			if (_document.SaveFile(target.c_str(), true) < 0) {
 				const std::string why = error_text();
-				report(fmt::format("DKU_C: Parser#{}: Writing file failed!\n{}", _id, why));
+				report(
+					{ ProblemKind::write_failed, fmt::format("DKU_C: Parser#{}: Writing file failed!\n{}", _id, why) });
 			}
 		} catch (const std::exception& e) {
 			report_exception("Writing file failed!", e, std::source_location::current());

@@ -111,8 +111,11 @@ namespace DKUtil::Config
 		}
 
 		detail::Ini reader(_id, _followed, _file_name, std::string(), staging);
-		reader.report_into(&result.problems);
+		std::vector<detail::Problem> problems;
+		reader.report_into(&problems);
 		reader.Parse(nullptr);
+		for (auto& problem : problems)
+			result.problems.push_back(std::move(problem.detail));
 		_retry = reader.load_failed();
 		if (!result.problems.empty()) {
 			// A file read with a bad value stays refused until it changes.

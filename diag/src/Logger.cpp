@@ -32,7 +32,7 @@ namespace DKUtil::Logger
 	[[gnu::cold]] void Init(std::string_view name, std::string_view version) noexcept
 	{
 		try {
-			auto path = diag::game_documents_folder() / "SFSE" / "Logs" / std::filesystem::path(name);
+			auto path = diag::log_folder() / std::filesystem::path(name);
 			path += ".log";
 
 			auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.wstring(), true);

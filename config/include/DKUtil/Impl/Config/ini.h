@@ -3,12 +3,14 @@
 // the document from their defaults.
 
 #include "DKUtil/Impl/Config/data.h"
+#include "DKUtil/Impl/Config/problem.h"
 
 #include <SimpleIni.h>
 
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -16,6 +18,16 @@
 
 namespace DKUtil::Config::detail
 {
+	// A settings file's text as the parser reads it, or why it cannot: a UTF-16 file that has
+	// its byte-order mark comes as its UTF-8.
+	struct SettingsText
+	{
+		std::string text;
+		std::optional<ProblemKind> refused = {};  // load_failed or nul_bytes
+		std::string why = {};                     // the error text for the report, when refused
+	};
+	SettingsText read_settings_text(const std::string& path);
+
 	class IParser
 	{
 	public:
@@ -65,18 +77,20 @@ namespace DKUtil::Config::detail
 
 		[[nodiscard]] const Document& document() const noexcept { return _document; }
 
-		// Each report's detail goes into `problems` instead of a box: for a reading while the
-		// game runs, where a box would stop a game thread.
-		void report_into(std::vector<std::string>* problems) noexcept { _problems = problems; }
+		// Each report goes into `problems` instead of a box: for a reading while the game runs,
+		// where a box would stop a game thread, and for a program that shows reports its own way.
+		void report_into(std::vector<Problem>* problems) noexcept { _problems = problems; }
 		// Whether the last Parse could not load its file or text.
 		[[nodiscard]] bool load_failed() const noexcept { return _load_failed; }
 
 	private:
-		void report(const std::string& detail, std::source_location loc = std::source_location::current());
+		void report(Problem problem, std::source_location loc = std::source_location::current());
 		// The last net under the parser's own reports: an exception (out of memory, mostly) is
 		// reported and the load goes on, so nothing escapes into the host.
 		void report_exception(std::string_view failed, const std::exception& e, std::source_location loc) noexcept;
 		const char* error_text();
+		// The line of the key's value in the section that Parse is at; 0 when there is none.
+		std::size_t line_of(std::string_view key) const;
 		void apply(IData& setting, std::string_view key, std::string_view value);
 		template <class Setting, class Convert>
 		void convert(
@@ -84,7 +98,10 @@ namespace DKUtil::Config::detail
 
 		Document _document;
 		std::array<char, 72> _error{};
-		std::vector<std::string>* _problems = nullptr;
+		std::vector<Problem>* _problems = nullptr;
 		bool _load_failed = false;
+		// While Parse runs: its text and the section it is at, which give a report its line.
+		std::string_view _text;
+		const char* _section = nullptr;
 	};
 }

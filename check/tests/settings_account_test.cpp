@@ -1,0 +1,325 @@
+// What the installation check says of the settings, run as a player runs it: each line the
+// plug-in reads otherwise than it seems, set against what the plug-in itself then does in the
+// stand-in game; a file it cannot read as text; both settings off; and the folders the plug-in
+// must write.
+
+#include "box_line.h"
+#include "installed_game.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace check_test;
+
+namespace
+{
+	const std::string copy = "Data\\SFSE\\Plugins\\Orvelline.ini in the game folder";
+	const std::string warned = "Orvelline will load, but see the lines marked [WARN] for what to put right.";
+
+	// The settings as the plug-in applies them in the game: an allowed check ashore outdoors is
+	// refused only outside the ship, one in an interior by either setting.
+	struct Applied
+	{
+		bool interiors;
+		bool outside_ship;
+	};
+
+	Applied applied_in_game(const e2e::GameFolder& game)
+	{
+		const auto run = game.run({ "--answer", "no", "--send", "0", "--then", "check:1:true:present:ashore:exterior",
+			"--then", "check:2:true:present:ashore:interior" });
+		const auto checks = run.lines_starting("check ");
+		EXPECT_EQ(checks.size(), 2u) << run.out;
+		if (checks.size() != 2)
+			return {};
+		const bool outside = checks[0].find("-> false") != std::string::npos;
+		const bool inside = checks[1].find("-> false") != std::string::npos;
+		return { inside && !outside, outside };
+	}
+
+	std::string setting_lines(Applied values)
+	{
+		return fmt::format("[OK]   Setting: bNoFastTravelInInteriors = {}: ", values.interiors)
+			+ (values.interiors ? "fast travel is refused in interiors unless you are aboard a ship\n"
+								: "fast travel in interiors is left to the game\n")
+			+ fmt::format("[OK]   Setting: bNoFastTravelOutsideShip = {}: ", values.outside_ship)
+			+ (values.outside_ship ? "fast travel is refused unless you are aboard a ship\n"
+								   : "fast travel outside your ship is left to the game\n");
+	}
+
+	std::string last_line(const std::string& out) { return out.substr(out.rfind('\n', out.size() - 2) + 1); }
+}
+
+TEST(SettingsAccount, EachLineThePlugInReadsOtherwiseThanItSeemsIsWarnedOfWithItsFix)
+{
+	const struct
+	{
+		const char* name;
+		std::string ini;
+		std::string lines;  // what the check says of the file's lines
+		Applied read;       // what the plug-in then reads, the check's account and the game's alike
+		bool warns = true;
+	} rows[] = {
+		{ .name = "a setting's key and value without \"=\"",
+			.ini = "[General]\r\nbNoFastTravelOutsideShip true\r\n",
+			.lines = "[WARN] Settings: line 2: bNoFastTravelOutsideShip true sets nothing: Orvelline reads a setting "
+					 "only from a line with \"=\"\n"
+					 "       Fix: write the line as bNoFastTravelOutsideShip = true in "
+				+ copy + "\n",
+			.read = { false, false } },
+		{ .name = "a misspelt key, a colon and a value",
+			.ini = "[General]\r\nbnofasttraveloutsideship: 1\r\n",
+			.lines = "[WARN] Settings: line 2: bnofasttraveloutsideship: 1 sets nothing: Orvelline reads a setting "
+					 "only from a line with \"=\"\n"
+					 "       Fix: write the line as bNoFastTravelOutsideShip = 1 in "
+				+ copy + "\n",
+			.read = { false, false } },
+		{ .name = "a setting's key alone",
+			.ini = "[General]\r\nbNoFastTravelInInteriors\r\n",
+			.lines = "[WARN] Settings: line 2: bNoFastTravelInInteriors sets nothing: Orvelline reads a setting only "
+					 "from a line with \"=\"\n"
+					 "       Fix: write the line as bNoFastTravelInInteriors = true or bNoFastTravelInInteriors = "
+					 "false in "
+				+ copy + "\n",
+			.read = { false, false } },
+		{ .name = "the same key twice in one section",
+			.ini = "[General]\r\nbNoFastTravelOutsideShip = true\r\nbNoFastTravelInInteriors = false\r\n"
+				   "bNoFastTravelOutsideShip = false\r\n",
+			.lines = "[WARN] Settings: line 2: bNoFastTravelOutsideShip = true does not count: the same key stands "
+					 "again in section [General], on line 4, and Orvelline reads only the last one\n"
+					 "       Fix: write bNoFastTravelOutsideShip only once in section [General] of "
+				+ copy + ", with the value you mean\n",
+			.read = { false, false } },
+		// The document names the key as its first line spells it, and takes the last line's value.
+		{ .name = "the same key twice, the last in other letter case",
+			.ini = "[General]\r\nbNoFastTravelOutsideShip = false\r\nBNOFASTTRAVELOUTSIDESHIP = true\r\n",
+			.lines = "[WARN] Settings: line 2: bNoFastTravelOutsideShip = false does not count: the same key stands "
+					 "again in section [General], on line 3, and Orvelline reads only the last one\n"
+					 "       Fix: write bNoFastTravelOutsideShip only once in section [General] of "
+				+ copy + ", with the value you mean\n",
+			.read = { false, true } },
+		{ .name = "the same key twice, the first in other letter case",
+			.ini = "[General]\r\nbnoFastTravelOutsideShip = false\r\nbNoFastTravelOutsideShip = true\r\n",
+			.lines = "[WARN] Settings: line 2: bnoFastTravelOutsideShip in section [General] is not read: Orvelline "
+					 "reads bNoFastTravelOutsideShip, written exactly so\n"
+					 "       Fix: write bNoFastTravelOutsideShip in place of bnoFastTravelOutsideShip in "
+				+ copy
+				+ "\n[WARN] Settings: line 3: bNoFastTravelOutsideShip = true is not read: line 2 names the same key "
+				  "first in section [General], as bnoFastTravelOutsideShip, and the key counts as written there\n"
+				  "       Fix: write bNoFastTravelOutsideShip only once in section [General] of "
+				+ copy + ", written exactly so\n",
+			.read = { false, false } },
+		{ .name = "a setting in two sections",
+			.ini = "[Zeta]\r\nbNoFastTravelInInteriors = false\r\n\r\n[Alpha]\r\nbNoFastTravelInInteriors = true\r\n",
+			.lines = "[WARN] Settings: line 5: bNoFastTravelInInteriors = true in section [Alpha] does not count: "
+					 "bNoFastTravelInInteriors stands in section [Zeta] too, on line 2, and Orvelline reads that "
+					 "one, as it reads the sections in the order of their names\n"
+					 "       Fix: write bNoFastTravelInInteriors in one section only of "
+				+ copy + ", with the value you mean\n",
+			.read = { false, false } },
+		{ .name = "a setting before the first section and in one",
+			.ini = "bNoFastTravelOutsideShip = true\r\n[General]\r\nbNoFastTravelOutsideShip = 0\r\n",
+			.lines = "[WARN] Settings: line 1: bNoFastTravelOutsideShip = true in the lines before the first section "
+					 "does not count: bNoFastTravelOutsideShip stands in section [General] too, on line 3, and "
+					 "Orvelline reads that one, as it reads the sections in the order of their names\n",
+			.read = { false, false } },
+		// A value that does not convert leaves the other section's value standing; its report says so.
+		{ .name = "a setting in two sections, the later one bad",
+			.ini = "[Alpha]\r\nbNoFastTravelOutsideShip = true\r\n[Zeta]\r\nbNoFastTravelOutsideShip = on\r\n",
+			.lines
+			= "       Key: bNoFastTravelOutsideShip, Expected: Boolean, Value: on\n"
+			  "       Fix: write true or false (or 1 or 0) as the value of bNoFastTravelOutsideShip on line 4 of "
+				+ copy + "; in the game, No plays on with the value shown below\n" + setting_lines({ false, true }),
+			.read = { false, true } },
+		{ .name = "a line that is no setting",
+			.ini = "[General]\r\nbNoFastTravelOutsideShip = true\r\nnotes: remember the ship\r\n",
+			.lines = "[OK]   Settings: Data\\SFSE\\Plugins\\Orvelline.ini reads without a message\n"
+					 "[INFO] Settings: line 3: notes: remember the ship is not read by Orvelline\n",
+			.read = { false, true },
+			.warns = false },
+	};
+	const auto game = installed("account_lines");
+	for (const auto& row : rows) {
+		SCOPED_TRACE(row.name);
+		game.write("Data/SFSE/Plugins/Orvelline.ini", row.ini);
+		const auto run = run_check(game);
+		const bool fails = row.lines.find("Fix: write true or false") != std::string::npos;
+		EXPECT_EQ(run.exit_code, fails ? 1u : 0u) << run.out;
+		EXPECT_NE(run.out.find(row.lines), std::string::npos) << run.out;
+		const auto read = applied_in_game(game);
+		EXPECT_EQ(read.interiors, row.read.interiors);
+		EXPECT_EQ(read.outside_ship, row.read.outside_ship);
+		EXPECT_NE(run.out.find(setting_lines(read)), std::string::npos) << run.out;
+		if (!fails) {
+			EXPECT_EQ(run.out.find("[OK]   Settings: Data") == std::string::npos, row.warns) << run.out;
+			EXPECT_EQ(last_line(run.out).starts_with(warned), row.warns) << run.out;
+		}
+		EXPECT_EQ(game.read("Data/SFSE/Plugins/Orvelline.ini"), row.ini);
+	}
+}
+
+TEST(SettingsAccount, AFileWithNulBytesFailsAndAUtf16FileWithItsMarkReads)
+{
+	const auto utf16 = [](std::string_view ascii) {
+		std::string bytes;
+		for (const char c : ascii)
+			bytes += std::string{ c, '\0' };
+		return bytes;
+	};
+	const std::string text = "[General]\r\nbNoFastTravelOutsideShip = true\r\n";
+	const struct
+	{
+		const char* name;
+		std::string bytes;
+		std::string lines;
+		std::uint32_t exit_code;
+	} rows[] = {
+		{ .name = "UTF-16 without its byte-order mark",
+			.bytes = utf16(text),
+			.lines = "[FAIL] Settings: DKU_C: Parser#0: Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\n"
+					 "       The file holds NUL bytes, so it is probably UTF-16 without a byte-order mark: save it as "
+					 "UTF-8\n"
+					 "       Fix: open "
+				+ copy + " in Notepad and save it again as UTF-8 (Save As, then UTF-8 under Encoding)\n"
+				+ setting_lines({ false, false }),
+			.exit_code = 1 },
+		{ .name = "UTF-16 with its byte-order mark",
+			.bytes = "\xFF\xFE" + utf16(text),
+			.lines = "[OK]   Settings: Data\\SFSE\\Plugins\\Orvelline.ini reads without a message\n"
+				+ setting_lines({ false, true }),
+			.exit_code = 0 },
+	};
+	const auto game = installed("account_nul");
+	for (const auto& row : rows) {
+		SCOPED_TRACE(row.name);
+		game.write("Data/SFSE/Plugins/Orvelline.ini", row.bytes);
+		const auto run = run_check(game);
+		EXPECT_EQ(run.exit_code, row.exit_code) << run.out;
+		EXPECT_NE(run.out.find(row.lines), std::string::npos) << run.out;
+	}
+}
+
+TEST(SettingsAccount, BothSettingsOffIsSaidWithTheFileThePlayerEdits)
+{
+	const struct
+	{
+		const char* name;
+		fs::path check_in;  // below the game folder
+		std::string copy;   // below the game folder, or as the check names it
+	} rows[] = {
+		{ .name = "the game folder", .check_in = "Data\\SFSE\\Plugins", .copy = copy },
+		// Mod Organizer 2 keeps what the game writes in its overwrite folder.
+		{ .name = "a mod of Mod Organizer 2",
+			.check_in = "mo2\\mods\\Orvelline\\SFSE\\Plugins",
+			.copy = "{root}\\mo2\\overwrite\\SFSE\\Plugins\\Orvelline.ini" },
+	};
+	for (const auto& row : rows) {
+		SCOPED_TRACE(row.name);
+		const auto game = installed(std::string("account_off_") + std::to_string(&row - rows));
+		fs::create_directories(game.root() / row.check_in);
+		fs::create_directories(game.root() / "mo2" / "overwrite" / "SFSE" / "Plugins");
+		if (row.check_in != "Data\\SFSE\\Plugins")
+			fs::rename(game.plugins() / "orvelline-check.exe", game.root() / row.check_in / "orvelline-check.exe");
+		auto named = row.copy;
+		if (const auto at = named.find("{root}"); at != std::string::npos)
+			named.replace(at, 6, game.root().string());
+		const auto run = run_check_at(game, game.root() / row.check_in / "orvelline-check.exe");
+		EXPECT_EQ(run.exit_code, 0u) << run.out;
+		EXPECT_NE(run.out.find(setting_lines({ false, false })
+					  + "[INFO] Settings: both settings are false, so Orvelline changes nothing in the game until "
+						"you set one of them to true in "
+					  + named + "\n"),
+			std::string::npos)
+			<< run.out;
+		EXPECT_TRUE(run.out.ends_with("Orvelline will load, but both its settings are false: it changes nothing in "
+									  "the game until you set one to true in "
+			+ named + ".\n"))
+			<< run.out;
+	}
+}
+
+TEST(SettingsAccount, WhereThePlugInMustWriteTheCheckTriesIt)
+{
+	const auto game = installed("account_writable");
+	fs::remove(game.ini_path());
+	const auto listing = [](const fs::path& folder) {
+		std::vector<std::string> names;
+		for (const auto& entry : fs::directory_iterator(folder))
+			names.push_back(entry.path().filename().string());
+		std::sort(names.begin(), names.end());
+		return names;
+	};
+	const auto before = listing(game.plugins());
+
+	// Writable: the plug-in writes the file at the next start, and the test file is gone again.
+	{
+		const auto run = run_check(game);
+		EXPECT_EQ(run.exit_code, 0u) << run.out;
+		EXPECT_NE(run.out.find("[OK]   Settings: Data\\SFSE\\Plugins\\Orvelline.ini is not there yet: the plug-in "
+							   "writes it with the defaults at the next start\n"),
+			std::string::npos)
+			<< run.out;
+		EXPECT_EQ(run.out.find("[WARN]"), std::string::npos) << run.out;
+		EXPECT_EQ(listing(game.plugins()), before);
+	}
+	// The plug-in folder cannot be written: the game would show its box at every start.
+	{
+		const Unwritable plugins(game.plugins());
+		const auto run = run_check(game);
+		EXPECT_EQ(run.exit_code, 1u) << run.out;
+		EXPECT_NE(run.out.find("[FAIL] Settings: Data\\SFSE\\Plugins\\Orvelline.ini is not there yet, and the "
+							   "plug-in cannot write it: no file can be made in Data\\SFSE\\Plugins (Permission "
+							   "denied), so the game shows a \"Writing file failed!\" box at every start\n"
+							   "       Fix: make "
+					  + copy
+					  + " yourself, with these three lines (the plug-in never rewrites a file that is there):\n"
+						"            [General]\n"
+						"            bNoFastTravelInInteriors = false\n"
+						"            bNoFastTravelOutsideShip = false\n"),
+			std::string::npos)
+			<< run.out;
+		EXPECT_EQ(listing(game.plugins()), before);
+		const auto started = game.run({ "--answer", "no" });
+		const auto boxes = started.lines_starting("box ");
+		ASSERT_EQ(boxes.size(), 1u) << started.out;
+		EXPECT_NE(boxes[0].find(standin::box_escape("DKU_C: Parser#0: Writing file failed!\n")), std::string::npos)
+			<< boxes[0];
+	}
+	game.write("Data/SFSE/Plugins/Orvelline.ini", "[General]\r\nbNoFastTravelInInteriors = true\r\n");
+	const auto fix = [](const fs::path& where) {
+		return "       Fix: give your account write access to " + where.string()
+			+ "; where Windows Security's Controlled folder access guards Documents, allow Starfield.exe there "
+			  "(Virus & threat protection, Ransomware protection)\n";
+	};
+	// The last game's log cannot be written: the plug-in cannot open it anew.
+	{
+		const Unwritable log(e2e::log_path());
+		const auto run = run_check(game);
+		EXPECT_EQ(run.exit_code, 0u) << run.out;
+		EXPECT_NE(run.out.find("[WARN] Log: " + e2e::log_path().string()
+					  + " cannot be written (Permission denied): Orvelline plays on, but leaves no log\n"
+					  + fix(e2e::log_path())),
+			std::string::npos)
+			<< run.out;
+	}
+	// The log folder cannot be written: the plug-in plays on and leaves no log.
+	{
+		const auto logs = e2e::log_path().parent_path();
+		fs::remove(e2e::log_path());
+		const Unwritable log_folder(logs);
+		const auto run = run_check(game);
+		EXPECT_EQ(run.exit_code, 0u) << run.out;
+		EXPECT_NE(run.out.find("[WARN] Log: no file can be made in " + logs.string()
+					  + " (Permission denied): Orvelline plays on, but leaves no Orvelline.log in " + logs.string()
+					  + "\n" + fix(logs)),
+			std::string::npos)
+			<< run.out;
+		EXPECT_TRUE(last_line(run.out).starts_with(warned)) << run.out;
+		EXPECT_FALSE(fs::exists(e2e::log_path()));
+	}
+}
