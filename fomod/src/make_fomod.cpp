@@ -8,6 +8,7 @@
 //                            plug-in does and prints each setting as "key = value"
 
 #include "DKUtil/Config.h"
+#include "DKUtil/Impl/Config/ini.h"
 #include "diag/report_capture.h"
 #include "plugin/settings.h"
 
