@@ -20,7 +20,9 @@ namespace DKUtil::Config
 	void SettingsFile::Load()
 	{
 		const auto& path = _parser->file_path();
-		if (detail::anything_exists_at(path)) {
+		// A path the system cannot answer for, a denied folder say, counts as present: the parse
+		// then reports the failed load, where writing defaults could replace a file we cannot see.
+		if (!detail::presence_at(path).absent()) {
 			// Taken before the reading, so that a save during it counts as a change.
 			_stamp = detail::file_stamp(path);
 			_parser->Parse(nullptr);
