@@ -151,9 +151,9 @@ namespace check
 				const auto name = utf8(it->path().filename());
 				if (const auto other = parse_runtime_dll_name(name))
 					others.push_back(fmt::format("{}: SFSE for {}{}", name, other->game.to_string("."),
-						other->platform == platform
-							? std::string()
-							: fmt::format(" on {}", REL::database::platform_name(other->platform))));
+						other->platform == platform              ? ""
+							: other->platform == Platform::steam ? " on Steam"
+																 : " on the Microsoft Store"));
 			}
 			std::sort(others.begin(), others.end());
 			const auto missing = fmt::format("no {}, the runtime that {} starts for game version {} ({})", wanted,
