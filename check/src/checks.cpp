@@ -115,8 +115,7 @@ namespace check
 
 		// Only the loader starts the game with the script extender, which loads the plug-ins. The
 		// Store's community builds of the script extender need not start the same way, so there
-		// its absence is only a warning.
-		// Whether the loader is there.
+		// its absence is only a warning. Answers whether the loader is there.
 		bool check_loader(const fs::path& folder, Platform platform, Report& report)
 		{
 			if (present(folder / loader_exe)) {

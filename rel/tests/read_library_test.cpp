@@ -47,8 +47,8 @@ namespace
 		Outcome outcome;
 		std::istringstream in(bytes);
 		try {
-			outcome.read = REL::database::read_library(in, running, "C:\\game\\versionlib-1-10-32-0.bin",
-				[&](const REL::database::header_t& header) {
+			outcome.read = REL::database::read_library(
+				in, running, "C:\\game\\versionlib-1-10-32-0.bin", [&](const REL::database::header_t& header) {
 					outcome.place_asked = true;
 					outcome.table.resize(header.address_count);
 					return REL::database::records_place{ outcome.table, filled };
@@ -168,8 +168,8 @@ namespace
 				continue;
 			EXPECT_EQ(parsed->version, *row.version) << row.name;
 			EXPECT_EQ(parsed->platform, row.platform) << row.name;
-			EXPECT_EQ(REL::database::addresslib_name(parsed->version, REL::database::number(parsed->platform)),
-				row.name);
+			EXPECT_EQ(
+				REL::database::addresslib_name(parsed->version, REL::database::number(parsed->platform)), row.name);
 		}
 	}
 }
