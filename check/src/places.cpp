@@ -135,7 +135,7 @@ namespace check
 			return fmt::format("the archive was unpacked {} folder{} too deep, so that its Data folder is {}",
 				number_words[misplaced.too_deep], misplaced.too_deep == 1 ? "" : "s", utf8(misplaced.data));
 		case Misplaced::Kind::second_data:
-			return fmt::format("the archive was unpacked into {}, so that a second Data folder stands in it: {}",
+			return fmt::format("the archive was unpacked into {}, so that a second Data folder lies inside it: {}",
 				utf8(misplaced.made.parent_path()), utf8(misplaced.data));
 		case Misplaced::Kind::above_game:
 			return fmt::format("the archive was unpacked into the folder above the game folder, so that its Data "

@@ -208,7 +208,7 @@ TEST(InstallationCheckRequirements, AMisplacedArchiveIsMovedWhereTheGameReadsIt)
 			.game = "",
 			.data = "Data\\SFSE\\Plugins\\Data",
 			.lines = "[FAIL] Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll is missing: the archive was unpacked into "
-				+ at("check_misplaced_0", "Data\\SFSE\\Plugins") + ", so that a second Data folder stands in it: "
+				+ at("check_misplaced_0", "Data\\SFSE\\Plugins") + ", so that a second Data folder lies inside it: "
 				+ at("check_misplaced_0", "Data\\SFSE\\Plugins\\Data") + "\n       Fix: move the files in "
 				+ at("check_misplaced_0", "Data\\SFSE\\Plugins\\Data\\SFSE\\Plugins") + " into "
 				+ at("check_misplaced_0", "Data\\SFSE\\Plugins") + ", then delete "
@@ -218,7 +218,7 @@ TEST(InstallationCheckRequirements, AMisplacedArchiveIsMovedWhereTheGameReadsIt)
 			.game = "",
 			.data = "Data\\SFSE\\Data",
 			.lines = "the archive was unpacked into " + at("check_misplaced_1", "Data\\SFSE")
-				+ ", so that a second Data folder stands in it: " + at("check_misplaced_1", "Data\\SFSE\\Data")
+				+ ", so that a second Data folder lies inside it: " + at("check_misplaced_1", "Data\\SFSE\\Data")
 				+ "\n       Fix: move the files in " + at("check_misplaced_1", "Data\\SFSE\\Data\\SFSE\\Plugins")
 				+ " into " + at("check_misplaced_1", "Data\\SFSE\\Plugins") + ", then delete "
 				+ at("check_misplaced_1", "Data\\SFSE\\Data") + ", which is left empty" },
