@@ -13,6 +13,7 @@
 // Prints its figures; it asserts nothing.
 // Run: build/release/wine-run build/release/bin/addrlib_bench.exe (the shipped DLL's flags)
 
+#include "REL/library_file.h"
 #include "REL/table.h"
 #include "game_run.h"
 #include "goal.h"

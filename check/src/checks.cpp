@@ -8,10 +8,12 @@
 #include "diag/report_capture.h"
 #include "orvelline_version.h"
 #include "plugin/hooks.h"
+#include "plugin/names.h"
 #include "plugin/record.h"
 #include "plugin/settings.h"
 #include "keys.h"
 #include "places.h"
+#include "script_extender.h"
 #include "sites.h"
 #include "win/win.h"
 
@@ -34,9 +36,9 @@ namespace check
 {
 	namespace
 	{
-		const fs::path plugins_folder = fs::path("Data") / "SFSE" / "Plugins";
-		constexpr std::string_view game_exe = "Starfield.exe";
-		constexpr std::string_view loader_exe = "sfse_loader.exe";
+		const fs::path plugins_folder(plugin::names::plugins_folder);
+		constexpr std::string_view game_exe = plugin::names::game_exe;
+		constexpr std::string_view loader_exe = plugin::names::loader_exe;
 		using REL::database::Platform;
 
 		struct GameLine
@@ -67,11 +69,11 @@ namespace check
 			} catch (const std::exception&) {
 				read.reset();
 			}
-			// A download or copy cut short loses the version with the sections after the code. That
-			// is a warning, not a failure: the exit code stays 0, since neither Orvelline nor its
-			// installation is at fault and the game's own repair brings back all the check missed.
+			// A download or copy cut short loses the version with the sections after the code.
+			// Without the version nothing tells whether the script extender loads Orvelline at all,
+			// so that is a failure; the game's own repair brings back all the check missed.
 			if (const auto cut = read ? std::nullopt : incomplete(exe)) {
-				report.warn("Game", *cut, "verify the game files in Steam or the Xbox app, or install the game again");
+				report.fail("Game", *cut, "verify the game files in Steam or the Xbox app, or install the game again");
 				return { std::nullopt,
 					fmt::format("not checked: {} is incomplete, so there is no game version to pick it by", game_exe),
 					fmt::format("not checked: {} is incomplete; the plug-in tests them itself when the game starts",
@@ -89,7 +91,7 @@ namespace check
 								"lists it as incompatible in sfse.txt; Orvelline runs on game versions {}",
 						game_exe, version.to_string("."), plugin::loading_range_text()),
 					fmt::format("remove Orvelline ({}), or play a game version from {}",
-						utf8(plugins_folder / "Orvelline.dll"), plugin::loading_range_text()));
+						utf8(plugins_folder / plugin::names::plugin_file), plugin::loading_range_text()));
 				// The game line has said it all: on this version none of the plug-in's code runs.
 				return { version,
 					fmt::format("not checked: on game version {} nothing of Orvelline runs", version.to_string(".")) };
@@ -107,22 +109,22 @@ namespace check
 		// game executable is where the game loads it from.
 		Platform check_platform(const fs::path& folder, Report& report)
 		{
-			if (present(folder / "steam_api64.dll")) {
-				report.ok("Platform", "Steam (steam_api64.dll beside the game)");
+			if (present(folder / plugin::names::steam_client)) {
+				report.ok("Platform", fmt::format("Steam ({} beside the game)", plugin::names::steam_client));
 				return Platform::steam;
 			}
-			report.ok("Platform", "Microsoft Store (no steam_api64.dll beside the game)");
+			report.ok("Platform", fmt::format("Microsoft Store (no {} beside the game)", plugin::names::steam_client));
 			return Platform::microsoft_store;
 		}
 
 		// Only the loader starts the game with the script extender, which loads the plug-ins. The
 		// Store's community builds of the script extender need not start the same way, so there
-		// its absence is only a warning.
-		void check_loader(const fs::path& folder, Platform platform, Report& report)
+		// its absence is only a warning. Answers whether the loader is there.
+		bool check_loader(const fs::path& folder, Platform platform, Report& report)
 		{
 			if (present(folder / loader_exe)) {
 				report.ok("Script extender", loader_exe);
-				return;
+				return true;
 			}
 			const auto text = fmt::format("no {} in the game folder", loader_exe);
 			const auto fix = fmt::format(
@@ -131,6 +133,46 @@ namespace check
 				report.fail("Script extender", text, fix);
 			else
 				report.warn("Script extender", text, fix);
+			return false;
+		}
+
+		// The loader starts the runtime built for one game version and platform, by its name: a
+		// script extender for another version is the commonest reason why no plug-in loads after
+		// a game update.
+		void check_runtime(const fs::path& folder, REL::Version version, Platform platform, Report& report)
+		{
+			const auto wanted = runtime_dll_name(version, platform);
+			const auto short_version = fmt::format("{}.{}.{}", version.major, version.minor, version.patch);
+			if (present(folder / wanted)) {
+				report.ok("Script extender",
+					fmt::format("{}, the runtime for game version {}", wanted, version.to_string(".")));
+				return;
+			}
+			std::vector<std::string> others;
+			std::error_code error;
+			for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+				const auto name = utf8(it->path().filename());
+				if (const auto other = parse_runtime_dll_name(name))
+					others.push_back(fmt::format("{}: SFSE for {}{}", name, other->game.to_string("."),
+						other->platform == platform              ? ""
+							: other->platform == Platform::steam ? " on Steam"
+																 : " on the Microsoft Store"));
+			}
+			std::sort(others.begin(), others.end());
+			const auto missing = fmt::format("no {}, the runtime that {} starts for game version {} ({})", wanted,
+				loader_exe, version.to_string("."), REL::database::platform_name(platform));
+			const auto text = others.empty()
+				? fmt::format("{}, nor any other beside it", missing)
+				: fmt::format("{}; beside it there is:\n{}", missing, fmt::join(others, "\n"));
+			const auto release = script_extender_release(version);
+			const auto build = !release ? fmt::format("the script extender's build for game version {}", short_version)
+				: platform == Platform::steam
+				? fmt::format("SFSE {}, the build for game version {},", *release, short_version)
+				: fmt::format(
+					"the Microsoft Store build of SFSE {}, the release for game version {},", *release, short_version);
+			report.fail("Script extender", text,
+				fmt::format("install {} into the game folder: its {} and {} go beside {}", build, loader_exe, wanted,
+					game_exe));
 		}
 
 		// Some guides send players to Documents\My Games\Starfield\Data, where the game finds loose
@@ -152,11 +194,11 @@ namespace check
 			for (const auto& relative : { fs::path("Data"), fs::path("Data") / "SFSE", plugins_folder })
 				if (linked(relative))
 					return;
-			const auto dll = plugins_folder / "Orvelline.dll";
+			const auto dll = plugins_folder / plugin::names::plugin_file;
 			if (present(documents / dll) && !linked(dll))
 				report.warn("Plug-in", fmt::format("{} is never loaded from there", utf8(documents / dll)),
 					fmt::format("delete it there; the plug-in belongs in {} in the game folder", utf8(plugins_folder)));
-			const auto ini = plugins_folder / "Orvelline.ini";
+			const auto ini = plugins_folder / plugin::names::settings_file;
 			if (present(documents / ini) && !linked(ini))
 				report.warn("Settings", fmt::format("{} is never read", utf8(documents / ini)),
 					fmt::format("make your edits in {}, then delete the copy in Documents", settings));
@@ -164,17 +206,15 @@ namespace check
 
 		void check_plugin(const fs::path& folder, const fs::path& program, Report& report)
 		{
-			const auto dll = plugins_folder / "Orvelline.dll";
+			const auto dll = plugins_folder / plugin::names::plugin_file;
 			if (present(folder / dll)) {
 				report.ok("Plug-in", utf8(dll));
 				return;
 			}
 			const auto missing = fmt::format("{} is missing", utf8(dll));
-			if (const auto deep = find_deep_unpack(program); deep && same_file(deep->game, folder)) {
-				report.fail("Plug-in",
-					fmt::format("{}: the archive was unpacked {} too deep, so that its Data folder is {}", missing,
-						deep->too_deep == 1 ? "one folder" : "two folders", utf8(deep->data)),
-					move_up_fix(*deep));
+			if (const auto misplaced = find_misplaced(program); misplaced && same_file(misplaced->game, folder)) {
+				report.fail(
+					"Plug-in", fmt::format("{}: {}", missing, misplaced_text(*misplaced)), move_fix(*misplaced));
 			} else if (!present(folder / plugins_folder)) {
 				report.fail("Plug-in", fmt::format("{}: there is no {} folder", missing, utf8(plugins_folder)),
 					"unpack the Orvelline archive into the game folder, the one that holds Starfield.exe, so that its "
@@ -185,19 +225,19 @@ namespace check
 			}
 		}
 
-		// Each reader's fatal report, captured as a value, becomes a failed line with its exact
-		// text: the same box the game would show.
-		template <class F> bool without_fatal(Report& report, std::string_view what, std::string_view fix, F&& step)
+		// The libraries for other game versions or platforms that lie in the folder, one a line.
+		std::vector<std::string> other_libraries(const fs::path& folder)
 		{
-			try {
-				step();
-				return true;
-			} catch (const diag::FatalReport& fatal) {
-				report.fail(what, fatal.message, fix);
-			} catch (const std::ios_base::failure&) {
-				report.fail(what, "the file ends early", "download the address library again");
+			std::vector<std::string> others;
+			std::error_code error;
+			for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+				const auto name = utf8(it->path().filename());
+				if (const auto other = REL::database::parse_addresslib_name(name))
+					others.push_back(fmt::format("{}: for game version {} ({})", name, other->version.to_string("."),
+						REL::database::platform_name(other->platform)));
 			}
-			return false;
+			std::sort(others.begin(), others.end());
+			return others;
 		}
 
 		// Whether the library served to find the call sites, which then have their lines.
@@ -210,7 +250,13 @@ namespace check
 				"the address library for {} ({})", version.to_string("."), REL::database::platform_name(platform));
 			const auto install = fmt::format("install {} into {}", wanted, utf8(plugins_folder));
 			if (!present(path)) {
-				report.fail("Address library", fmt::format("{} is missing", utf8(relative)), install);
+				const auto others = other_libraries(folder / plugins_folder);
+				report.fail("Address library",
+					others.empty() ? fmt::format("{} is missing", utf8(relative))
+								   : fmt::format("{} is missing; the folder holds the address library of another "
+												 "game version or platform:\n{}",
+									   utf8(relative), fmt::join(others, "\n")),
+					install);
 				return false;
 			}
 			std::ifstream in(path, std::ios::in | std::ios::binary);
@@ -219,43 +265,58 @@ namespace check
 					"close programs that hold the file, and check its permissions");
 				return false;
 			}
+			// The plug-in's own reader; its reports, captured as values, name the file here.
+			std::vector<REL::database::mapping_t> table;
+			REL::database::library_read read;
+			const auto damaged = [&](std::string_view what) {
+				report.fail("Address library", fmt::format("{}: {}", utf8(relative), what),
+					"download the address library again");
+				return false;
+			};
+			try {
+				std::error_code error;
+				const auto size = fs::file_size(path, error);
+				read = REL::database::read_library(in, version, utf8(path), [&](const REL::database::header_t& header) {
+					// Each record takes a byte at least: a count beyond the file's size is a file
+					// cut short, not a table to make room for.
+					if (!error && header.address_count > size)
+						throw REL::database::short_read();
+					table.resize(header.address_count);
+					return REL::database::records_place{ table };
+				});
+			} catch (const diag::FatalReport& fatal) {
+				return damaged(fatal.message);
+			} catch (const REL::database::short_read&) {
+				return damaged("the file ends early");
+			}
+			using refusal = REL::database::library_read::refusal;
 			// Libraries of game 1.15 and later have another layout and other IDs; such a file under
 			// this version's name is a wrong download, and the reader's own report would send the
 			// player after a library of this format, which does not exist.
-			std::int32_t format = 0;
-			if (in.read(reinterpret_cast<char*>(&format), sizeof format) && format != REL::database::format) {
+			if (read.refused == refusal::other_format) {
 				report.fail("Address library",
 					fmt::format("{} has format {}: it is made for another game version, and its IDs are not the "
 								"ones this plug-in uses",
-						utf8(relative), format),
+						utf8(relative), static_cast<std::int32_t>(read.format)),
 					install);
 				return false;
 			}
-			in.clear();
-			in.seekg(0);
-			in.exceptions(std::ios::eofbit | std::ios::failbit | std::ios::badbit);
-			REL::database::header_t header;
-			if (!without_fatal(report, "Address library", install, [&] { header.read(in); }))
-				return false;
-			if (header.version != version) {
+			if (read.refused == refusal::other_version) {
 				report.fail("Address library",
-					fmt::format("{} is for game version {}", utf8(relative), header.version.to_string(".")),
+					fmt::format("{} is for game version {}", utf8(relative), read.header.version.to_string(".")),
 					fmt::format("replace it with {}", wanted));
 				return false;
 			}
-			report.ok("Address library", fmt::format("{}, {} addresses", utf8(relative), header.address_count));
+			report.ok("Address library", fmt::format("{}, {} addresses", utf8(relative), read.header.address_count));
 
-			std::vector<REL::database::mapping_t> table(header.address_count);
-			if (!without_fatal(report, "Address library", "download the address library again", [&] {
-					if (!REL::database::unpack_records(in, header, table, utf8(path)))
-						REL::database::sort_by_id(table, utf8(path));
-				}))
-				return false;
 			for (const auto id : plugin::game_ids) {
-				if (!without_fatal(report, "Address library",
-						"update the address library; if it is current, this game version is not supported yet",
-						[&] { (void)REL::database::find(table, id); }))
+				try {
+					(void)REL::database::find(table, id);
+				} catch (const diag::FatalReport& fatal) {
+					report.fail("Address library", fatal.message,
+						"update the address library; if it is current, this game version is not supported yet");
 					return false;
+				}
 			}
 			report.ok("Address library", "holds every address Orvelline needs");
 			check_call_sites(
@@ -397,7 +458,7 @@ namespace check
 		void check_settings(const std::string& copy, Report& report)
 		{
 			namespace config = DKUtil::Config::detail;
-			DKUtil::Config::SettingsFile file("Orvelline.ini");
+			DKUtil::Config::SettingsFile file(plugin::names::settings_file);
 			for (const auto& entry : settings::registered)
 				file.register_setting(entry.setting, entry.default_value);
 			auto& parser = dynamic_cast<config::Ini&>(file.parser());
@@ -508,12 +569,12 @@ namespace check
 		std::fprintf(_out, "%s\n", text.c_str());
 	}
 
-	GameSearch find_game_folder(const char* program)
+	GameSearch find_game_folder(const fs::path& program)
 	{
 		std::error_code error;
 		GameSearch search;
 		search.looked_in.push_back(fs::current_path(error));
-		if (program != nullptr) {
+		if (!program.empty()) {
 			search.program = fs::absolute(program, error);
 			const auto above = search.program.parent_path().parent_path().parent_path().parent_path();
 			if (above != search.looked_in.front())
@@ -525,8 +586,8 @@ namespace check
 				return search;
 			}
 		}
-		if (const auto deep = find_deep_unpack(search.program))
-			search.found = deep->game;
+		if (const auto misplaced = find_misplaced(search.program); misplaced && !misplaced->game.empty())
+			search.found = misplaced->game;
 		return search;
 	}
 
@@ -536,9 +597,16 @@ namespace check
 		std::string text = fmt::format("no {} where the check looked:", game_exe);
 		for (std::size_t i = 0; i < search.looked_in.size(); ++i)
 			text += fmt::format("\n{} ({})", utf8(search.looked_in[i]), whence[i]);
-		report.fail("Game", text,
-			"run the check from the game folder, the one that holds Starfield.exe; with a mod manager, add it to the "
-			"manager as an executable that starts in the game folder");
+		// The archive unpacked far from any game: what to move, and how to find where.
+		if (const auto misplaced = find_misplaced(search.program))
+			report.fail("Game", fmt::format("{}\n{}", text, misplaced_text(*misplaced)), move_fix(*misplaced));
+		else
+			report.fail("Game", text,
+				fmt::format(
+					"run the check from the game folder, the one that holds {} (in Steam, right-click "
+					"Starfield in the library, then Manage, then Browse local files); with a mod manager, add it "
+					"to the manager as an executable that starts in the game folder",
+					game_exe));
 		std::fprintf(stdout, "Nothing else was checked: the check needs the game folder.\n");
 	}
 
@@ -549,7 +617,8 @@ namespace check
 		fs::current_path(game_folder);
 		const auto game = check_game(game_folder, report);
 		const auto platform = check_platform(game_folder, report);
-		check_loader(game_folder, platform, report);
+		if (check_loader(game_folder, platform, report) && game.version && game.unchecked.empty())
+			check_runtime(game_folder, *game.version, platform, report);
 		const auto settings = settings_copy(search.program, game_folder);
 		check_plugin(game_folder, search.program, report);
 		check_documents_data(game_folder, settings, report);

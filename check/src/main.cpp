@@ -8,22 +8,24 @@
 #include "console.h"
 #include "orvelline_version.h"
 #include "source_revision.h"
+#include "win/win.h"
 
 #include <spdlog/sinks/null_sink.h>
 #include <spdlog/spdlog.h>
 
-#include <windows.h>
-
 #include <cstdio>
 #include <exception>
 #include <string_view>
+#include <filesystem>
 
 namespace
 {
-	int run(const char* program)
+	int run()
 	{
 		try {
-			const auto search = check::find_game_folder(program);
+			// In UTF-16: argv[0] comes in the ANSI code page, which may not hold the game
+			// folder's name.
+			const auto search = check::find_game_folder(win::module_file_name(nullptr).value_or(std::wstring()));
 			check::Report report(stdout);
 			if (search.found)
 				check::run_all(search, report);
@@ -37,12 +39,6 @@ namespace
 			return 2;
 		}
 	}
-
-	unsigned long processes_on_console()
-	{
-		DWORD ids[2];
-		return ::GetConsoleProcessList(ids, 2);
-	}
 }
 
 int main(int argc, char** argv)
@@ -55,8 +51,9 @@ int main(int argc, char** argv)
 	// The readers log what they do; the player reads the check's own lines only.
 	spdlog::set_default_logger(
 		std::make_shared<spdlog::logger>("check", std::make_shared<spdlog::sinks::null_sink_mt>()));
-	const int code = run(argc > 0 ? argv[0] : nullptr);
-	if (check::waits_for_enter(processes_on_console())) {
+	const win::utf8_console console;
+	const int code = run();
+	if (check::waits_for_enter(win::processes_on_console())) {
 		std::printf("Press Enter to close this window.\n");
 		std::fflush(stdout);
 		for (int c = 0; c != '\n' && c != EOF;)

@@ -1,15 +1,17 @@
 #include "places.h"
 
+#include "plugin/names.h"
+#include "win/presence.h"
 #include "win/win.h"
-
-#include <windows.h>
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <string_view>
 #include <system_error>
-#include <tuple>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -17,26 +19,15 @@ namespace check
 {
 	namespace
 	{
-		using Identity = std::tuple<DWORD, DWORD, DWORD>;
-
-		std::optional<Identity> identity(const fs::path& path)
-		{
-			// Backup semantics open a folder too; no access beyond its attributes is asked for.
-			const win::unique_file file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-				FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-				FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-			BY_HANDLE_FILE_INFORMATION info{};
-			if (!file || !::GetFileInformationByHandle(file.get(), &info))
-				return std::nullopt;
-			return Identity{ info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow };
-		}
-
-		// Windows compares these names without regard to letter case.
+		// Windows compares these names without regard to letter case. On the UTF-16 form, which
+		// holds any name: the names compared with are ASCII.
 		bool named(const fs::path& path, std::string_view name)
 		{
-			const auto have = path.filename().string();
-			return std::equal(have.begin(), have.end(), name.begin(), name.end(),
-				[](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(b); });
+			const auto file = path.filename();
+			const auto& have = file.native();
+			return std::equal(have.begin(), have.end(), name.begin(), name.end(), [](wchar_t a, char b) {
+				return a < 0x80 && std::tolower(static_cast<unsigned char>(a)) == std::tolower(b);
+			});
 		}
 
 		bool is_folder(const fs::path& path)
@@ -50,47 +41,136 @@ namespace check
 
 	std::string utf8(const fs::path& path) { return win::to_utf8(path.native()); }
 
-	bool present(const fs::path& path)
-	{
-		std::error_code error;
-		return fs::exists(path, error);
-	}
+	bool present(const fs::path& path) { return win::presence_at(path.native()).present(); }
 
-	bool same_file(const fs::path& a, const fs::path& b)
+	namespace
 	{
-		const auto first = identity(a);
-		return first && first == identity(b);
-	}
+		// The game folder's own layout below it, which a misplaced copy repeats.
+		constexpr std::array<std::string_view, 3> layout = { "Data", "SFSE", "Plugins" };
+		constexpr std::string_view number_words[] = { "no", "one", "two", "three", "four" };
 
-	std::optional<DeepUnpack> find_deep_unpack(const fs::path& program)
-	{
-		const auto plugins = program.parent_path();
-		const auto data = plugins.parent_path().parent_path();
-		if (!named(plugins, "Plugins") || !named(plugins.parent_path(), "SFSE") || !named(data, "Data"))
-			return std::nullopt;
-		auto game = data.parent_path();
-		for (int extra = 1; extra <= 2; ++extra) {
-			if (!game.has_relative_path())
-				break;
-			game = game.parent_path();
-			if (!present(game / "Starfield.exe"))
-				continue;
-			// Unpacked into the game's Data folder, the made folder is below that one.
-			const auto inside = data.lexically_relative(game);
-			auto part = inside.begin();
-			auto made = game / *part;
-			if (named(made, "Data") && made != data)
-				made /= *++part;
-			return DeepUnpack{ data, game, made, extra };
+		bool holds_game(const fs::path& folder) { return present(folder / plugin::names::game_exe); }
+
+		bool holds_plugin(const fs::path& data)
+		{
+			return present(data / "SFSE" / "Plugins" / plugin::names::plugin_file);
 		}
-		return std::nullopt;
+
+		// The archive's Data folder: the one the check sits in, else one beside a folder the
+		// check sits in (an archive's files copied apart), a few folders up.
+		std::optional<fs::path> archive_data(const fs::path& program)
+		{
+			const auto plugins = program.parent_path();
+			if (named(plugins, "Plugins") && named(plugins.parent_path(), "SFSE")
+				&& named(plugins.parent_path().parent_path(), "Data"))
+				return plugins.parent_path().parent_path();
+			auto folder = plugins;
+			for (int up = 0; up < 3 && folder.has_relative_path(); ++up, folder = folder.parent_path())
+				if (holds_plugin(folder / "Data"))
+					return folder / "Data";
+			return std::nullopt;
+		}
+
+		// A game folder one or two folders below `folder`, other than through `skip`.
+		std::optional<fs::path> game_below(const fs::path& folder, const fs::path& skip, int depth)
+		{
+			std::error_code error;
+			for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+				if (!it->is_directory(error) || it->path() == skip)
+					continue;
+				if (holds_game(it->path()))
+					return it->path();
+				if (depth > 1)
+					if (auto deeper = game_below(it->path(), skip, depth - 1))
+						return deeper;
+			}
+			return std::nullopt;
+		}
+
+		// The folder the unpack made in the game folder: the first one on the way down to the
+		// copy that the game's own layout does not have, never one of the game's own folders; and
+		// how many of those lie above it.
+		std::pair<fs::path, std::size_t> made_folder(const fs::path& game, const fs::path& data)
+		{
+			auto made = game;
+			std::size_t depth = 0;
+			for (const auto& part : data.lexically_relative(game)) {
+				made /= part;
+				if (depth >= layout.size() || !named(part, layout[depth]))
+					break;
+				++depth;
+			}
+			return { made, depth };
+		}
 	}
 
-	std::string move_up_fix(const DeepUnpack& deep)
+	std::optional<Misplaced> find_misplaced(const fs::path& program)
 	{
-		return fmt::format("move the folder {} into {} (merging it with the SFSE folder there, if there is one), then "
-						   "delete {}, which is left empty, and start the check again from its new place",
-			utf8(deep.data / "SFSE"), utf8(deep.game / "Data"), utf8(deep.made));
+		const auto data = archive_data(program);
+		if (!data || holds_game(data->parent_path()))
+			return std::nullopt;
+		// Up: the game folder above the copy, which then sits in a folder of the game.
+		auto game = data->parent_path();
+		for (int up = 1; up <= 4 && game.has_relative_path(); ++up) {
+			game = game.parent_path();
+			if (!holds_game(game))
+				continue;
+			// Inside the game's SFSE folder, the copy's SFSE folder cannot move into the one that
+			// holds it.
+			const auto [made, depth] = made_folder(game, *data);
+			if (depth >= 2)
+				return Misplaced{ Misplaced::Kind::second_data, *data, game, made };
+			return Misplaced{ Misplaced::Kind::too_deep, *data, game, made, up };
+		}
+		// Down: the game folder beside the copy, which then sits in the folder above it.
+		if (auto below = game_below(data->parent_path(), *data, 2))
+			return Misplaced{ Misplaced::Kind::above_game, *data, *below };
+		return Misplaced{ Misplaced::Kind::no_game, *data };
+	}
+
+	std::string misplaced_text(const Misplaced& misplaced)
+	{
+		switch (misplaced.kind) {
+		case Misplaced::Kind::too_deep:
+			return fmt::format("the archive was unpacked {} folder{} too deep, so that its Data folder is {}",
+				number_words[misplaced.too_deep], misplaced.too_deep == 1 ? "" : "s", utf8(misplaced.data));
+		case Misplaced::Kind::second_data:
+			return fmt::format("the archive was unpacked into {}, so that a second Data folder lies inside it: {}",
+				utf8(misplaced.made.parent_path()), utf8(misplaced.data));
+		case Misplaced::Kind::above_game:
+			return fmt::format("the archive was unpacked into the folder above the game folder, so that its Data "
+							   "folder is {}",
+				utf8(misplaced.data));
+		case Misplaced::Kind::no_game: break;
+		}
+		return fmt::format(
+			"the archive was unpacked far from the game folder, so that its Data folder is {}", utf8(misplaced.data));
+	}
+
+	std::string move_fix(const Misplaced& misplaced)
+	{
+		switch (misplaced.kind) {
+		case Misplaced::Kind::too_deep:
+			return fmt::format("move the folder {} into {} (merging it with the SFSE folder there, if there is "
+							   "one), then delete {}, which is left empty, and start the check again from its new "
+							   "place",
+				utf8(misplaced.data / "SFSE"), utf8(misplaced.game / "Data"), utf8(misplaced.made));
+		// The copy's folder lies inside the one it belongs in: only its files can move.
+		case Misplaced::Kind::second_data:
+			return fmt::format("move the files in {} into {}, then delete {}, which is left empty, and start the "
+							   "check again from its new place",
+				utf8(misplaced.data / "SFSE" / "Plugins"), utf8(misplaced.game / plugin::names::plugins_folder),
+				utf8(misplaced.made));
+		case Misplaced::Kind::above_game:
+			return fmt::format("move the folder {} into the game folder {} (merging it with the Data folder there), "
+							   "and start the check again from its new place",
+				utf8(misplaced.data), utf8(misplaced.game));
+		case Misplaced::Kind::no_game: break;
+		}
+		return fmt::format("move the folder {} into the game folder, the one that holds {} (merging it with the Data "
+						   "folder there), and start the check again from its new place; to find the game folder in "
+						   "Steam, right-click Starfield in the library, then Manage, then Browse local files",
+			utf8(misplaced.data), plugin::names::game_exe);
 	}
 
 	std::string settings_copy(const fs::path& program, const fs::path& game)

@@ -1,6 +1,6 @@
 #pragma once
 // Where things lie on disk, beyond their names: the same folder under two names, an archive
-// unpacked too deep, and the copy of the settings that the game reads.
+// unpacked in the wrong place, and the copy of the settings that the game reads.
 
 #include <filesystem>
 #include <optional>
@@ -11,28 +11,44 @@ namespace check
 	// The printed lines are UTF-8; a name that does not convert still shows, marked.
 	std::string utf8(const std::filesystem::path& path);
 
-	// Whether anything stands at the path; a path that cannot be asked about counts as nothing.
+	// Whether something stands at the path; a path the system cannot answer for counts as
+	// nothing, since the check could not read it either.
 	bool present(const std::filesystem::path& path);
 
 	// Whether both paths lead to one file or folder: a junction, a symbolic link or a mount
 	// gives a second name to the same volume and file index. False when either cannot be opened.
 	bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
-	// The check's own copy of the archive's Data folder, found one or two folders below where it
-	// belongs in the game folder.
-	struct DeepUnpack
+	// A copy of the archive's Data folder (which holds SFSE\Plugins\Orvelline.dll) that is not
+	// the game folder's own, and where it belongs.
+	struct Misplaced
 	{
-		std::filesystem::path data;  // the archive's Data folder, which holds SFSE\Plugins
-		std::filesystem::path game;  // the game folder above it
-		std::filesystem::path made;  // the folder the unpack made inside the game folder or its Data folder
-		int too_deep = 0;            // how many folders
+		enum class Kind
+		{
+			too_deep,     // one or two folders below the game folder or its Data folder
+			second_data,  // inside the game's plug-in folder
+			above_game,   // in the folder that holds the game folder
+			no_game,      // with no game folder near it
+		};
+		Kind kind;
+		std::filesystem::path data;       // the archive's Data folder
+		std::filesystem::path game = {};  // the game folder it belongs in; empty for no_game
+		// For too_deep and second_data: the folder the unpack made inside the game folder, left
+		// empty by the move.
+		std::filesystem::path made = {};
+		int too_deep = 0;  // for too_deep: how many folders
 	};
 
-	// From the check's own path: the game folder two or three folders above its Data folder.
-	std::optional<DeepUnpack> find_deep_unpack(const std::filesystem::path& program);
+	// From the check's own path: the archive's Data folder that holds the check, else one with
+	// the plug-in in it a few folders up, and the game folder a few folders above or below it.
+	// Nothing when the check sits in the game's own plug-in folder, or no copy is near.
+	std::optional<Misplaced> find_misplaced(const std::filesystem::path& program);
 
-	// How to move the files of a deep unpack to where the game reads them.
-	std::string move_up_fix(const DeepUnpack& deep);
+	// What the player sees wrong with a misplaced copy, after "Data\SFSE\Plugins\Orvelline.dll
+	// is missing".
+	std::string misplaced_text(const Misplaced& misplaced);
+	// Which files to move where; never to delete a copy the game reads.
+	std::string move_fix(const Misplaced& misplaced);
 
 	// The copy of Orvelline.ini that the game reads, as the player finds it: below the game folder,
 	// or with Mod Organizer 2 (the check run from a mod's folder) in its overwrite folder or the

@@ -2,6 +2,7 @@
 // has set up, against a good installation and against each broken one, and from folders that
 // are not a game folder.
 
+#include "check_fixture.h"
 #include "game_run.h"
 #include "plugin/hooks.h"
 #include "win/win.h"
@@ -23,89 +24,7 @@
 
 namespace
 {
-	const std::string addrlib = "Data\\SFSE\\Plugins\\versionlib-1-10-32-0.bin";
-
-	// A game folder as after the first start: Starfield.exe, the Steam library and the script
-	// extender's loader beside it, the plug-in and the check, and the address library and INI
-	// that the first start wrote. The check only looks for the loader, so an empty file stands in
-	// for it.
-	e2e::GameFolder installed(const std::string& name)
-	{
-		e2e::GameFolder game(name);
-		game.write("sfse_loader.exe", "");
-		for (const auto* file : { "steam_api64.dll" })
-			std::filesystem::copy_file(e2e::bin_folder() / file, game.root() / file);
-		std::filesystem::copy_file(e2e::bin_folder() / "standin-game.exe", game.root() / "Starfield.exe");
-		std::filesystem::copy_file(e2e::bin_folder() / "orvelline-check.exe", game.plugins() / "orvelline-check.exe");
-		const auto first = game.run({ "--dll", "Data\\SFSE\\Plugins\\Orvelline.dll" });
-		EXPECT_EQ(first.exit_code, 0u) << first.out;
-		return game;
-	}
-
-	// A version resource that holds only what the game's version is read from: the product
-	// version under US English, Unicode. Nodes are 32-bit aligned, as the resource format wants.
-	std::string version_resource(const std::string& text)
-	{
-		const auto node = [](std::u16string_view key, std::string_view value, std::uint16_t value_length,
-							  std::uint16_t type, const std::vector<std::string>& children) {
-			std::string out(6, '\0');
-			out.append(reinterpret_cast<const char*>(key.data()), key.size() * 2).append(2, '\0');
-			const auto align = [&out] { out.resize((out.size() + 3) & ~std::size_t{ 3 }, '\0'); };
-			align();
-			out += value;
-			for (const auto& child : children) {
-				align();
-				out += child;
-			}
-			const std::uint16_t head[3] = { static_cast<std::uint16_t>(out.size()), value_length, type };
-			std::memcpy(out.data(), head, sizeof head);
-			return out;
-		};
-		const std::u16string wide(text.begin(), text.end());
-		const std::string product(reinterpret_cast<const char*>(wide.c_str()), (wide.size() + 1) * 2);
-		const auto string = node(u"ProductVersion", product, static_cast<std::uint16_t>(wide.size() + 1), 1, {});
-		const std::uint32_t fixed[13] = { 0xFEEF04BD, 0x00010000, 0, 0, 0, 0, 0x3F, 0, 0x40004, 1, 0, 0, 0 };
-		return node(u"VS_VERSION_INFO", std::string(reinterpret_cast<const char*>(fixed), sizeof fixed), sizeof fixed,
-			0, { node(u"StringFileInfo", {}, 0, 1, { node(u"040904B0", {}, 0, 1, { string }) }) });
-	}
-
-	// Gives the game folder's Starfield.exe another version, and its address library the same:
-	// the same code under another version's name.
-	void set_game_version(const e2e::GameFolder& game, const std::string& version)
-	{
-		const auto exe = game.root() / "Starfield.exe";
-		HANDLE update = ::BeginUpdateResourceW(exe.c_str(), TRUE);
-		ASSERT_NE(update, nullptr);
-		auto data = version_resource(version);
-		ASSERT_TRUE(::UpdateResourceW(update, MAKEINTRESOURCEW(16) /* RT_VERSION */, MAKEINTRESOURCEW(VS_VERSION_INFO),
-			MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), data.data(), static_cast<DWORD>(data.size())));
-		ASSERT_TRUE(::EndUpdateResourceW(update, FALSE));
-
-		auto library = game.read(addrlib);
-		std::int32_t parts[4] = {};
-		ASSERT_EQ(std::sscanf(version.c_str(), "%d.%d.%d.%d", &parts[0], &parts[1], &parts[2], &parts[3]), 4);
-		std::memcpy(library.data() + 4, parts, sizeof parts);
-		std::filesystem::remove(game.root() / addrlib);
-		game.write(std::filesystem::path("Data/SFSE/Plugins") / standin::addrlib::file_name(parts, false), library);
-	}
-
-	// The check at its path, started in the folder or its subfolder from. The console writes CR
-	// LF line ends; the lines are what the tests compare.
-	e2e::GameRun run_check_at(
-		const e2e::GameFolder& folder, const std::filesystem::path& check, const std::filesystem::path& from = {})
-	{
-		auto run = folder.run({}, check.string(), from);
-		std::erase(run.out, '\r');
-		return run;
-	}
-
-	// The check as installed, from the game folder; from the build's folder once a case has taken
-	// the installed one away.
-	e2e::GameRun run_check(const e2e::GameFolder& game)
-	{
-		const auto check = game.plugins() / "orvelline-check.exe";
-		return run_check_at(game, std::filesystem::exists(check) ? check : e2e::bin_folder() / "orvelline-check.exe");
-	}
+	using namespace check_fixture;
 
 	using Change = std::function<void(const e2e::GameFolder&)>;
 
@@ -141,14 +60,29 @@ namespace
 		  "in the game until you set one to true in Data\\SFSE\\Plugins\\Orvelline.ini "
 		  "in the game folder.\n";
 
-	// The lines between the game's and the address library's on a good Steam installation.
+	// The lines between the game's and the address library's on a good Steam installation whose
+	// game version the check cannot tell, or the script extender does not load Orvelline on.
 	const std::string steam_installation = "[OK]   Platform: Steam (steam_api64.dll beside the game)\n"
 										   "[OK]   Script extender: sfse_loader.exe\n"
 										   "[OK]   Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll\n";
 
+	// Those lines on a game version that Orvelline runs on, with the runtime for it.
+	std::string steam_installed(const std::string& version)
+	{
+		auto runtime = "sfse_" + std::regex_replace(version, std::regex("\\."), "_");
+		runtime.erase(runtime.rfind('_'));
+		return "[OK]   Platform: Steam (steam_api64.dll beside the game)\n"
+			   "[OK]   Script extender: sfse_loader.exe\n"
+			   "[OK]   Script extender: "
+			+ runtime + ".dll, the runtime for game version " + version
+			+ "\n"
+			  "[OK]   Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll\n";
+	}
+
 	std::string expected_good(const std::string& settings_lines)
 	{
-		return "[OK]   Game: Starfield.exe 1.10.32.0\n" + steam_installation + "[OK]   Address library: " + addrlib
+		return "[OK]   Game: Starfield.exe 1.10.32.0\n" + steam_installed("1.10.32.0")
+			+ "[OK]   Address library: " + addrlib
 			+ ", 1004 addresses\n"
 			  "[OK]   Address library: holds every address Orvelline needs\n"
 			  "[OK]   Call site 1 (ID 153381 + 0xC3): a call into the game's code\n"
@@ -313,7 +247,8 @@ TEST(InstallationCheck, ALibraryThatHoldsAnIdTwiceFails)
 		EXPECT_EQ(run.exit_code, 1u) << run.out;
 		EXPECT_TRUE(std::regex_search(run.out,
 			std::regex(
-				R"(\[FAIL\] Address library: Address library file is damaged: it holds the id 153381 more than )"
+				R"(\[FAIL\] Address library: Data\\SFSE\\Plugins\\versionlib-1-10-32-0\.bin: Address library file is )"
+				R"(damaged: it holds the id 153381 more than )"
 				R"(once: \n       [^\n]*\\Data\\SFSE\\Plugins\\versionlib-1-10-32-0\.bin\n       Please install )"
 				R"(the address library again\.\n       Fix: download the address library again\n\[INFO\] Call )"
 				R"(sites: not checked: the plug-in finds them through the address library, which the lines above )"
@@ -349,7 +284,7 @@ TEST(InstallationCheck, OnEachGameVersionSaysWhetherTheScriptExtenderLoadsThePlu
 	};
 	const auto runs = [](const std::string& version) {
 		return "[OK]   Game: Starfield.exe " + version
-			+ "; Orvelline is built for 1.10.32.0, so its call sites below decide\n" + steam_installation
+			+ "; Orvelline is built for 1.10.32.0, so its call sites below decide\n" + steam_installed(version)
 			+ "[OK]   Address library: Data\\SFSE\\Plugins\\versionlib-"
 			+ std::regex_replace(version, std::regex("\\."), "-")
 			+ ".bin, 1004 addresses\n"
@@ -476,7 +411,7 @@ TEST(InstallationCheck, WhatItCannotCheckHasALineAndTheLastLineNamesIt)
 					set_game_version(g, "1.11.36.0");
 					std::filesystem::remove(g.root() / "Data\\SFSE\\Plugins\\versionlib-1-11-36-0.bin");
 				},
-			.lines = steam_installation
+			.lines = steam_installed("1.11.36.0")
 				+ "[FAIL] Address library: Data\\SFSE\\Plugins\\versionlib-1-11-36-0.bin is missing\n"
 				  "       Fix: install the address library for 1.11.36.0 (Steam) into Data\\SFSE\\Plugins\n"
 				  "[INFO] Call sites: not checked: the plug-in finds them through the address library, which the "
@@ -540,8 +475,9 @@ namespace
 }
 
 // As a download or copy cut short leaves it. While the version resource is whole, the check
-// tells which sites the sections place beyond the file's end; once it is lost too, the game
-// line tells that the file is incomplete. Nothing blames the code, and the check passes.
+// tells which sites the sections place beyond the file's end, blames nothing and passes; once
+// the version is lost too, the game line fails: without it nothing tells whether the script
+// extender loads Orvelline.
 TEST(InstallationCheck, AGameExecutableCutShortIsNoFaultOfTheCode)
 {
 	const auto game = installed("check_cut");
@@ -576,7 +512,7 @@ TEST(InstallationCheck, AGameExecutableCutShortIsNoFaultOfTheCode)
 	const auto sites_left = std::string("Left unchecked (the lines marked [INFO] say why): Call site 1 (ID 153381 + "
 										"0xC3), Call site 2 (ID 153382 + 0xB1).\n");
 	const auto version_lost = [&](const std::string& why) {
-		return "[WARN] Game: Starfield.exe is incomplete: " + why
+		return "[FAIL] Game: Starfield.exe is incomplete: " + why
 			+ "\n       Fix: verify the game files in Steam or the Xbox app, or install the game again\n"
 			+ steam_installation
 			+ "[INFO] Address library: not checked: Starfield.exe is incomplete, so there is no game version to "
@@ -584,7 +520,7 @@ TEST(InstallationCheck, AGameExecutableCutShortIsNoFaultOfTheCode)
 			  "[INFO] Call sites: not checked: Starfield.exe is incomplete; the plug-in tests them itself when the "
 			  "game starts\n";
 	};
-	const auto library_left = "Orvelline will load, but see the lines marked [WARN] for what to put right." + both_false
+	const auto library_left = "Orvelline will not work as configured: see the lines marked [FAIL]." + both_false
 		+ " Left unchecked (the lines marked [INFO] say why): Address library, Call sites.\n";
 	const struct
 	{
@@ -615,9 +551,10 @@ TEST(InstallationCheck, AGameExecutableCutShortIsNoFaultOfTheCode)
 		SCOPED_TRACE(row.name);
 		game.write("Starfield.exe", row.starfield_exe());
 		const auto run = run_check(game);
-		EXPECT_EQ(run.exit_code, 0u) << run.out;
+		const bool version_lost = row.last == library_left;
+		EXPECT_EQ(run.exit_code, version_lost ? 1u : 0u) << run.out;
 		EXPECT_NE(run.out.find(row.lines), std::string::npos) << run.out;
-		EXPECT_EQ(run.out.find("[FAIL]"), std::string::npos) << run.out;
+		EXPECT_EQ(run.out.find("[FAIL]") == std::string::npos, !version_lost) << run.out;
 		EXPECT_TRUE(run.out.ends_with(row.last)) << run.out;
 	}
 }
@@ -642,6 +579,8 @@ TEST(InstallationCheck, OutsideAGameFolderSaysWhereItLookedAndHowToRunIt)
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
 		const e2e::GameFolder folder(std::string("check_no_game_") + std::to_string(&c - cases));
+		// No copy of the plug-in near the check either.
+		fs::remove_all(folder.plugins().parent_path().parent_path());
 		const auto check_in = folder.root() / c.check_in;
 		fs::create_directories(check_in);
 		fs::create_directories(folder.root() / c.run_from);
@@ -654,8 +593,9 @@ TEST(InstallationCheck, OutsideAGameFolderSaysWhereItLookedAndHowToRunIt)
 				+ " (the folder the check runs from)\n       "
 				+ check_in.parent_path().parent_path().parent_path().string()
 				+ " (three folders above the check's folder)\n"
-				  "       Fix: run the check from the game folder, the one that holds Starfield.exe; with a mod "
-				  "manager, add it to the manager as an executable that starts in the game folder\n"
+				  "       Fix: run the check from the game folder, the one that holds Starfield.exe (in Steam, "
+				  "right-click Starfield in the library, then Manage, then Browse local files); with a mod manager, "
+				  "add it to the manager as an executable that starts in the game folder\n"
 				  "Nothing else was checked: the check needs the game folder.\n");
 	}
 }

@@ -17,13 +17,15 @@ namespace DKUtil::Config::detail
 		return (std::filesystem::path(folder) / std::filesystem::path(name)).string();
 	}
 
-	bool anything_exists_at(std::string_view path)
+	win::presence presence_at(std::string_view path)
 	{
 		struct stat info
 		{ };
 		if (::stat(std::string(path).c_str(), &info) == 0)
-			return true;
-		return errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG;
+			return { win::presence::answer::present };
+		if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG)
+			return { win::presence::answer::absent };
+		return { win::presence::answer::unknown, static_cast<unsigned long>(errno) };
 	}
 
 	std::optional<std::string> absolute_path(std::string_view path)

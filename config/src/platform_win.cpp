@@ -1,8 +1,7 @@
-// The configuration's Windows edge: code-page conversions, the existence test and the C
+// The configuration's Windows edge: code-page conversions, the presence test and the C
 // library's error text.
 
 #include "DKUtil/Impl/Config/platform.h"
-#include "platform_win.h"
 #include "win/win.h"
 
 #include <windows.h>
@@ -33,26 +32,12 @@ namespace DKUtil::Config::detail
 		return std::string(folder) + std::string(name);
 	}
 
-	bool means_absent(unsigned long error)
-	{
-		switch (error) {
-		case ERROR_FILE_NOT_FOUND:
-		case ERROR_PATH_NOT_FOUND:
-		case ERROR_BAD_NETPATH:
-		case ERROR_INVALID_NAME: return true;
-		default: return false;
-		}
-	}
-
-	bool anything_exists_at(std::string_view path)
+	win::presence presence_at(std::string_view path)
 	{
 		const auto wide = win::widen(path, file_system_code_page());
-		// A name the code page cannot read counts as present, so that the read reports it.
-		if (!wide || ::GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES)
-			return true;
-		// Any other failure, a denied folder say, counts as present: the parse then reports
-		// the failed load, where writing defaults could replace a file we cannot see.
-		return !means_absent(::GetLastError());
+		if (!wide)
+			return { win::presence::answer::unknown, ERROR_NO_UNICODE_TRANSLATION };
+		return win::presence_at(*wide);
 	}
 
 	std::optional<std::string> absolute_path(std::string_view path)

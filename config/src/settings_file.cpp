@@ -50,7 +50,9 @@ namespace DKUtil::Config
 			std::error_code error;
 			_start_folder = std::filesystem::current_path(error);
 		}
-		if (detail::anything_exists_at(path)) {
+		// A path the system cannot answer for, a denied folder say, counts as present: the parse
+		// then reports the failed load, where writing defaults could replace a file we cannot see.
+		if (!detail::presence_at(path).absent()) {
 			// Taken before the reading, so that a save during it counts as a change.
 			_stamp = detail::file_stamp(path);
 			_parser->Parse(nullptr);
@@ -77,7 +79,7 @@ namespace DKUtil::Config
 		}
 		const bool empty_seen = std::exchange(_empty_seen, false);
 		const auto now = detail::file_stamp(_followed);
-		if (!now && !detail::anything_exists_at(_followed)) {
+		if (!now && detail::presence_at(_followed).absent()) {
 			// Only a file there before is said to be gone, and only once: it stays gone until
 			// the next start writes the defaults.
 			if (!_stamp || std::exchange(_removed, true))

@@ -3,7 +3,6 @@
 #include "fake_report.h"
 #include "folder_fixture.h"
 #include "ini_fixture.h"
-#include "../src/platform_win.h"
 
 #include <gtest/gtest.h>
 
@@ -163,26 +162,11 @@ TEST(SettingsPath, JoinRule)
 		EXPECT_EQ(join_path(settings_folder, c.file_name), c.path) << c.name;
 }
 
-TEST(SettingsPath, ExistenceTest)
-{
-	const std::pair<unsigned long, bool> errors[] = {
-		{ ERROR_FILE_NOT_FOUND, true },
-		{ ERROR_PATH_NOT_FOUND, true },
-		{ ERROR_BAD_NETPATH, true },
-		{ ERROR_INVALID_NAME, true },
-		{ ERROR_ACCESS_DENIED, false },
-		{ ERROR_SHARING_VIOLATION, false },
-		{ ERROR_NOT_READY, false },
-	};
-	for (const auto& [error, absent] : errors)
-		EXPECT_EQ(means_absent(error), absent) << error;
-}
-
 TEST_F(InFolder, ExistenceOfFilesAndFolders)
 {
 	write_bytes("Data/file.ini", "");
-	EXPECT_TRUE(anything_exists_at("Data\\file.ini"));
-	EXPECT_TRUE(anything_exists_at("Data"));
-	EXPECT_FALSE(anything_exists_at("Data\\missing.ini"));
-	EXPECT_FALSE(anything_exists_at("Missing\\Deeper\\x.ini"));
+	EXPECT_TRUE(presence_at("Data\\file.ini").present());
+	EXPECT_TRUE(presence_at("Data").present());
+	EXPECT_TRUE(presence_at("Data\\missing.ini").absent());
+	EXPECT_TRUE(presence_at("Missing\\Deeper\\x.ini").absent());
 }

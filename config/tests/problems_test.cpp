@@ -23,9 +23,10 @@ namespace
 {
 	const std::string file_path = join_path(DKUtil::Config::settings_folder, "Orvelline.ini");
 
-	std::string loading_failed(const LoadedFile& loaded, std::string_view why)
+	// At start the file is named as given; during play by the absolute path that the start made.
+	std::string loading_failed(const LoadedFile& loaded, std::string_view why, const std::string& path = file_path)
 	{
-		return "DKU_C: Parser#" + std::to_string(loaded.file.id()) + ": Loading failed! -> " + file_path + "\n"
+		return "DKU_C: Parser#" + std::to_string(loaded.file.id()) + ": Loading failed! -> " + path + "\n"
 			+ std::string(why);
 	}
 
@@ -153,7 +154,8 @@ TEST_F(InFolder, AReadingDuringPlayKeepsTheValuesOfAFileThatHoldsNulBytes)
 	register_setting(staging, outside, false);
 	const auto result = loaded.file.ReadIfChanged(staging);
 	EXPECT_EQ(result.outcome, DKUtil::Config::SettingsFile::Reread::Outcome::refused);
-	EXPECT_EQ(result.problems, std::vector<std::string>{ loading_failed(loaded, nul_text) });
+	EXPECT_EQ(result.problems,
+		std::vector<std::string>{ loading_failed(loaded, nul_text, fs::absolute(file_path).string()) });
 	EXPECT_TRUE(fake_report::reports().empty());
 }
 

@@ -7,6 +7,7 @@
 #include "DKUtil/Logger.h"
 #include "diag/report.h"
 #include "plugin/follow.h"
+#include "plugin/names.h"
 
 #include <array>
 #include <atomic>
@@ -23,7 +24,7 @@ namespace settings
 		// their keys stay valid for its whole life.
 		DKUtil::Config::SettingsFile& settings_file()
 		{
-			static DKUtil::Config::SettingsFile file("Orvelline.ini");
+			static DKUtil::Config::SettingsFile file(plugin::names::settings_file);
 			return file;
 		}
 

@@ -5,6 +5,7 @@
 
 #include "REL/database.h"
 #ifdef _WIN32
+#include "REL/library_file.h"
 #include "REL/table.h"
 #endif
 

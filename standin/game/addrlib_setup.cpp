@@ -162,9 +162,11 @@ namespace standin
 		} else if (arg == "--lock-addrlib") {
 			lock_file = true;
 		} else if (arg == "--slow-addrlib") {
-			slow_reads_ms = static_cast<DWORD>(standin::whole_number(arg, value(), 0, 60000, "--slow-addrlib MS (0 to 60000)"));
+			slow_reads_ms
+				= static_cast<DWORD>(standin::whole_number(arg, value(), 0, 60000, "--slow-addrlib MS (0 to 60000)"));
 		} else if (arg == "--fill-table-late") {
-			fill_late_ms = static_cast<long>(standin::whole_number(arg, value(), 0, 60000, "--fill-table-late MS (0 to 60000)"));
+			fill_late_ms
+				= static_cast<long>(standin::whole_number(arg, value(), 0, 60000, "--fill-table-late MS (0 to 60000)"));
 		} else if (arg == "--probe-table") {
 			probe_table = true;
 		} else {

@@ -92,8 +92,10 @@ TEST(NulSettings, SavedSoDuringPlayTheValuesStayWithOneWarning)
 	EXPECT_EQ(answers(run), std::vector<std::string>(3, "1:true:present:ashore:exterior -> false"));
 	EXPECT_EQ(entries_after_start(),
 		std::vector<std::string>{ "warning settings.cpp: Orvelline.ini changed, but the previous settings stay: "
-								  "DKU_C: Parser#0: Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini | The file "
-								  "holds NUL bytes, so it is probably UTF-16 without a byte-order mark: save it as "
-								  "UTF-8" });
+								  "DKU_C: Parser#0: Loading failed! -> "
+			+ game.ini_path().string()
+			+ " | The file "
+			  "holds NUL bytes, so it is probably UTF-16 without a byte-order mark: save it as "
+			  "UTF-8" });
 	EXPECT_EQ(game.read(game.ini_path()), bytes);
 }

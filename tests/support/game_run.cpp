@@ -123,6 +123,12 @@ namespace e2e
 		return run_program(bin_folder() / exe, args, from);
 	}
 
+	GameRun GameFolder::run_at(
+		const std::filesystem::path& exe, const std::vector<std::string>& args, const std::filesystem::path& from) const
+	{
+		return run_program(exe, args, from);
+	}
+
 	GameRun GameFolder::run_installed(const std::vector<std::string>& args) const
 	{
 		// CopyFileW: libstdc++'s copy_file refuses to overwrite on Windows.

@@ -40,6 +40,9 @@ namespace e2e
 		// subfolder from) as working directory.
 		GameRun run(const std::vector<std::string>& args, const std::string& exe = "standin-game.exe",
 			const std::filesystem::path& from = {}) const;
+		// Runs the program at its absolute path, which may hold any name the file system does.
+		GameRun run_at(const std::filesystem::path& exe, const std::vector<std::string>& args,
+			const std::filesystem::path& from = {}) const;
 		// Copies the stand-in game and the Steam library into the folder and runs the game from
 		// there, as a player's game runs from its own folder.
 		GameRun run_installed(const std::vector<std::string>& args) const;

@@ -1,5 +1,7 @@
 #include "win/win.h"
 
+#include "win/presence.h"
+
 #include <windows.h>
 
 #include <fmt/format.h>
@@ -146,9 +148,41 @@ namespace win
 
 	void* module_handle(const std::wstring& name) { return ::GetModuleHandleW(name.c_str()); }
 
-	bool exists(std::wstring_view path)
+	presence detail::presence_after(unsigned long error) noexcept
 	{
-		return ::GetFileAttributesW(std::wstring(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+		switch (error) {
+		case ERROR_FILE_NOT_FOUND:
+		case ERROR_PATH_NOT_FOUND:
+		case ERROR_BAD_NETPATH:
+		case ERROR_INVALID_NAME: return { presence::answer::absent };
+		default: return { presence::answer::unknown, error };
+		}
+	}
+
+	presence presence_at(std::wstring_view path)
+	{
+		if (::GetFileAttributesW(std::wstring(path).c_str()) != INVALID_FILE_ATTRIBUTES)
+			return { presence::answer::present };
+		return detail::presence_after(::GetLastError());
+	}
+
+	unsigned long processes_on_console() noexcept
+	{
+		DWORD ids[2];
+		return ::GetConsoleProcessList(ids, 2);
+	}
+
+	utf8_console::utf8_console() noexcept
+	{
+		const UINT previous = ::GetConsoleOutputCP();
+		if (previous != 0 && previous != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8))
+			_previous = previous;
+	}
+
+	utf8_console::~utf8_console()
+	{
+		if (_previous != 0)
+			::SetConsoleOutputCP(_previous);
 	}
 
 	file_reader::file_reader(std::wstring_view path)

@@ -80,7 +80,5 @@ namespace
 	TEST(WinFileReader, AMissingFileIsNotOpen)
 	{
 		EXPECT_FALSE(win::file_reader(L"Z:\\no such folder\\no such file.bin").is_open());
-		EXPECT_FALSE(win::exists(L"Z:\\no such folder\\no such file.bin"));
-		EXPECT_TRUE(win::exists(std::filesystem::temp_directory_path().wstring()));
 	}
 }

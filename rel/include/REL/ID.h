@@ -26,7 +26,10 @@ namespace REL
 		// settles the platform.
 		static std::wstring addresslib_filename();
 
+		// The first lookup's load into the process's table: true, or the process ends.
 		static bool load_file(std::wstring_view filename, Version version);
+		// The records of a stream whose header is read already, into the process's table; the
+		// load itself reads the whole file through database::read_library.
 		static void unpack_file(std::istream& in, const database::header_t& header, std::string_view filename);
 
 		// -1 before the platform test, 0 Steam, 1 Microsoft Store.

@@ -5,7 +5,10 @@
 #include "REL/Version.h"
 
 #include <cstdint>
+#include <functional>
+#include <ios>
 #include <istream>
+#include <optional>
 #include <source_location>
 #include <span>
 #include <string>
@@ -40,9 +43,17 @@ namespace REL
 		};
 		static_assert(sizeof(mapping_t) == 16);
 
+		// A file that ends within its header or its records: the one failure of a read that each
+		// caller words its own way, where the other faults are reported where they are found.
+		class short_read : public std::ios_base::failure
+		{
+		public:
+			short_read();
+		};
+
 		struct header_t
 		{
-			// Reads and checks the header. A short read throws std::ios_base::failure.
+			// Reads and checks the header. A short read throws short_read.
 			void read(std::istream& in, std::source_location where = std::source_location::current());
 
 			Version version{};
@@ -51,10 +62,44 @@ namespace REL
 			std::uint32_t address_count = 0;
 		};
 
+		// Where read_library puts the records of a header it takes.
+		struct records_place
+		{
+			std::span<mapping_t> table;  // address_count entries
+			bool filled = false;         // already holds them in order: another plug-in read this file
+		};
+
+		// What read_library did with a file.
+		struct library_read
+		{
+			enum class refusal
+			{
+				none,
+				other_format,   // only the format was read
+				other_version,  // the header was read, no record
+			};
+			refusal refused = refusal::none;
+			std::uint32_t format = 0;
+			header_t header;
+			bool reused = false;  // the place was filled already, and no record was read
+		};
+
+		// Reads a library file for the running version: the header, and for a header of this
+		// format and version the records into the table that `place` gives for it, sorted by ID.
+		// A damaged record or an ID held twice is reported, naming `filename` (UTF-8); a file that
+		// ends early throws short_read.
+		library_read read_library(std::istream& in, Version version, std::string_view filename,
+			const std::function<records_place(const header_t&)>& place,
+			std::source_location where = std::source_location::current());
+
+		// The reports of a header that read_library refuses.
+		std::string other_format_message(std::uint32_t format_read);
+		std::string other_version_message(Version read_in);
+
 		// Decodes table.size() records into the table, in file order, and answers whether each ID
 		// came out greater than the one before: then the table is sorted and holds no ID twice.
 		// `filename` (UTF-8) names the file in the report of a scaled record without a pointer
-		// size. A short read throws std::ios_base::failure.
+		// size. A short read throws short_read.
 		bool unpack_records(std::istream& in, const header_t& header, std::span<mapping_t> table,
 			std::string_view filename, std::source_location where = std::source_location::current());
 
@@ -70,6 +115,15 @@ namespace REL
 		// "versionlib-1-10-32-0.bin" on Steam (platform 0), "versionlib-1-10-32-0-1.bin" on the
 		// Microsoft Store (1).
 		std::string addresslib_name(Version version, std::int32_t platform);
+
+		// The version and platform that a library file's name gives, or nothing for a name that
+		// addresslib_name does not make.
+		struct library_name
+		{
+			Version version;
+			Platform platform;
+		};
+		std::optional<library_name> parse_addresslib_name(std::string_view name);
 
 		// The shared mapping's name for a version and platform.
 		std::string mapping_name(Version version, std::int32_t platform);

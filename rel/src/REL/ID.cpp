@@ -4,9 +4,11 @@
 #include "REL/ID.h"
 
 #include "REL/Module.h"
+#include "REL/library_file.h"
 #include "REL/table.h"
 #include "DKUtil/Logger.h"
 #include "diag/report.h"
+#include "win/presence.h"
 #include "win/win.h"
 
 #include <fmt/format.h>
@@ -58,54 +60,48 @@ namespace REL
 		void table_t::load(std::wstring_view filename, Version version, std::int32_t platform)
 		{
 			// The reports name the path exactly or not at all, never with a character replaced.
-			const auto exact_path = [&] { return win::narrow(filename, win::utf8).value_or(""); };
+			const auto path = win::narrow(filename, win::utf8).value_or("");
 			istream_t in(filename);
 			try {
-				in.exceptions(std::ios::eofbit | std::ios::failbit | std::ios::badbit);
-				header_t header;
-				header.read(in);
-				if (header.version != version)
-					report_fatal(
-						fmt::format("Address library version mismatch.\nRead-in: {}", header.version.to_string(".")));
+				const auto place = [&](const header_t& header) {
+					const auto name = win::widen(mapping_name(version, platform), win::utf8).value_or(std::wstring());
+					if (name.empty())
+						report_fatal("Failed to generate memory map name.");
+					const std::uint64_t size = std::uint64_t{ header.address_count } * sizeof(mapping_t);
+					const auto take = [&](detail::SharedMapping mapping) {
+						_mapping = std::move(mapping);
+						_entries = { static_cast<mapping_t*>(_mapping.view()), header.address_count };
+					};
 
-				const auto name = win::widen(mapping_name(version, platform), win::utf8).value_or(std::wstring());
-				if (name.empty())
-					report_fatal("Failed to generate memory map name.");
-				const std::uint64_t size = std::uint64_t{ header.address_count } * sizeof(mapping_t);
-				const auto take = [&](detail::SharedMapping mapping) {
-					_mapping = std::move(mapping);
-					_entries = { static_cast<mapping_t*>(_mapping.view()), header.address_count };
+					// Another plug-in of the process has unpacked this file already: its table is final.
+					_mapping = {};
+					if (auto existing = detail::SharedMapping::open(name, size)) {
+						take(std::move(existing));
+						wait_until_filled(_entries);
+						return records_place{ _entries, true };
+					}
+					auto created = detail::SharedMapping::open_or_create(name, size);
+					if (!created)
+						report_fatal("failed to create shared mapping");
+					take(std::move(created));
+					return records_place{ _entries, false };
 				};
-
-				// Another plug-in of the process has unpacked this file already: its table is final.
-				_mapping = {};
-				if (auto existing = detail::SharedMapping::open(name, size)) {
-					take(std::move(existing));
-					wait_until_filled(_entries);
-					_reused = true;
-					return;
-				}
-
-				auto created = detail::SharedMapping::open_or_create(name, size);
-				if (!created)
-					report_fatal("failed to create shared mapping");
-				take(std::move(created));
-				_reused = false;
-				const auto path = exact_path();
-				// A file in order has no repeats either; only another is sorted and searched for them.
-				if (!unpack(in, header, path))
-					sort_by_id(_entries, path);
-			} catch (const std::system_error&) {
-				auto path = exact_path();
-				if (path.empty())
-					path = "<unknown filename>";
+				const auto read = read_library(in, version, path, place);
+				using refusal = library_read::refusal;
+				if (read.refused == refusal::other_format)
+					report_fatal(other_format_message(read.format));
+				if (read.refused == refusal::other_version)
+					report_fatal(other_version_message(read.header.version));
+				_reused = read.reused;
+			} catch (const short_read&) {
 				report_fatal(fmt::format(
 					"Failed to locate an appropriate address library with the path: {}\nThis means you are either "
 					"missing the address library for this specific version of the game or running on unsupported "
 					"platform.\nPlease continue to the mod page for address library to download an appropriate version "
 					"or platform. \nIf one is not available, then it is likely that address library has not yet added "
 					"support for this version of the game or this platform.\nCurrent version: {}\nCurrent platform: {}",
-					path, version.to_string("."), platform_name(static_cast<Platform>(platform))));
+					path.empty() ? "<unknown filename>" : path, version.to_string("."),
+					platform_name(static_cast<Platform>(platform))));
 			}
 		}
 
@@ -167,7 +163,8 @@ namespace REL
 		path.append(name.begin(), name.end());
 
 		// The box reads its text as UTF-8: in the code page, a folder name outside it would be lost.
-		if (!win::exists(path))
+		// A path the system cannot answer for cannot be read either.
+		if (!win::presence_at(path).present())
 			report_fatal(
 				fmt::format("Failed to find address library file: \n{}", win::narrow(path, win::utf8).value_or("")));
 		return path;

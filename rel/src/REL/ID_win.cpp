@@ -1,6 +1,7 @@
 // The Windows edge of the address library: the file, the shared mapping and the platform test.
 
-#include "REL/table.h"
+#include "REL/library_file.h"
+#include "REL/shared_mapping.h"
 
 #include "diag/report.h"
 

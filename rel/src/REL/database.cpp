@@ -11,12 +11,13 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace REL::database
 {
 	namespace
 	{
-		[[noreturn]] void ends_early() { throw std::ios_base::failure("the address library file ends early"); }
+		[[noreturn]] void ends_early() { throw short_read(); }
 
 		// Every read goes through here, so that a short file throws wherever it ends. Byte by
 		// byte through the stream buffer: inline while the buffer holds data, no sentry per field.
@@ -257,35 +258,76 @@ namespace REL::database
 			}
 			return cursor.ascending;
 		}
+
+		// The format, then for this build's format the fields after it; another format ends the
+		// reading there. Answers the format read.
+		std::uint32_t read_header(std::istream& in, header_t& header)
+		{
+			const auto format_read = read_le<std::uint32_t>(in);
+			if (format_read != static_cast<std::uint32_t>(format))
+				return format_read;
+
+			std::uint32_t parts[4];
+			for (auto& part : parts)
+				part = read_le<std::uint32_t>(in);
+
+			// The format allows any name length, but nothing uses the name: past 19 bytes it is
+			// skipped, never written beyond the field.
+			const auto name_length = read_le<std::uint32_t>(in);
+			const auto kept = std::min<std::uint32_t>(name_length, sizeof header.name - 1);
+			for (std::uint32_t i = 0; i < kept; ++i)
+				header.name[i] = static_cast<char>(read_le<std::uint8_t>(in));
+			header.name[kept] = '\0';
+			skip(in, name_length - kept);
+
+			header.pointer_size = read_le<std::uint32_t>(in);
+			header.address_count = read_le<std::uint32_t>(in);
+			header.version = { static_cast<std::uint16_t>(parts[0]), static_cast<std::uint16_t>(parts[1]),
+				static_cast<std::uint16_t>(parts[2]), static_cast<std::uint16_t>(parts[3]) };
+			return format_read;
+		}
 	}
+
+	short_read::short_read() : std::ios_base::failure("the address library file ends early") { }
 
 	void header_t::read(std::istream& in, std::source_location where)
 	{
-		const auto format_read = read_le<std::uint32_t>(in);
-		if (format_read != static_cast<std::uint32_t>(format))
-			report_fatal(fmt::format("Unsupported address library format: {}\nCompiled IDDatabase version: {}\nThis "
-									 "means this script extender plugin is incompatible with the address library "
-									 "available for this version of the game, and thus does not support it.",
-							 format_read, format),
-				where);
+		if (const auto format_read = read_header(in, *this); format_read != static_cast<std::uint32_t>(format))
+			report_fatal(other_format_message(format_read), where);
+	}
 
-		std::uint32_t parts[4];
-		for (auto& part : parts)
-			part = read_le<std::uint32_t>(in);
+	std::string other_format_message(std::uint32_t format_read)
+	{
+		return fmt::format("Unsupported address library format: {}\nCompiled IDDatabase version: {}\nThis means this "
+						   "script extender plugin is incompatible with the address library available for this version "
+						   "of the game, and thus does not support it.",
+			format_read, format);
+	}
 
-		// The format allows any name length, but nothing uses the name: past 19 bytes it is
-		// skipped, never written beyond the field.
-		const auto name_length = read_le<std::uint32_t>(in);
-		const auto kept = std::min<std::uint32_t>(name_length, sizeof name - 1);
-		for (std::uint32_t i = 0; i < kept; ++i)
-			name[i] = static_cast<char>(read_le<std::uint8_t>(in));
-		name[kept] = '\0';
-		skip(in, name_length - kept);
+	std::string other_version_message(Version read_in)
+	{
+		return fmt::format("Address library version mismatch.\nRead-in: {}", read_in.to_string("."));
+	}
 
-		pointer_size = read_le<std::uint32_t>(in);
-		address_count = read_le<std::uint32_t>(in);
-		version = { static_cast<std::uint16_t>(parts[0]), static_cast<std::uint16_t>(parts[1]),
-			static_cast<std::uint16_t>(parts[2]), static_cast<std::uint16_t>(parts[3]) };
+	library_read read_library(std::istream& in, Version version, std::string_view filename,
+		const std::function<records_place(const header_t&)>& place, std::source_location where)
+	{
+		library_read read;
+		read.format = read_header(in, read.header);
+		if (read.format != static_cast<std::uint32_t>(format)) {
+			read.refused = library_read::refusal::other_format;
+			return read;
+		}
+		if (read.header.version != version) {
+			read.refused = library_read::refusal::other_version;
+			return read;
+		}
+		const auto [table, filled] = place(read.header);
+		read.reused = filled;
+		// A file in order has no repeats either; only another is sorted and searched for them.
+		if (!filled && !unpack_records(in, read.header, table, filename, where))
+			sort_by_id(table, filename, where);
+		return read;
 	}
 
 	bool unpack_records(std::istream& in, const header_t& header, std::span<mapping_t> table, std::string_view filename,
@@ -325,6 +367,37 @@ namespace REL::database
 	{
 		return fmt::format(
 			"versionlib-{}{}.bin", version.to_string("-"), platform == 0 ? "" : fmt::format("-{}", platform));
+	}
+
+	std::optional<library_name> parse_addresslib_name(std::string_view name)
+	{
+		constexpr std::string_view prefix = "versionlib-", suffix = ".bin";
+		if (!name.starts_with(prefix) || !name.ends_with(suffix))
+			return std::nullopt;
+		name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+		std::uint16_t parts[5]{};
+		std::size_t count = 0;
+		for (;;) {
+			const auto end = name.find('-');
+			const auto part = name.substr(0, end);
+			unsigned value = 0;
+			if (count == 5 || part.empty() || part.size() > 5
+				|| !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+				return std::nullopt;
+			for (const char c : part)
+				value = value * 10 + static_cast<unsigned>(c - '0');
+			if (value > 0xFFFF)
+				return std::nullopt;
+			parts[count++] = static_cast<std::uint16_t>(value);
+			if (end == std::string_view::npos)
+				break;
+			name.remove_prefix(end + 1);
+		}
+		if (count == 4)
+			return library_name{ { parts[0], parts[1], parts[2], parts[3] }, Platform::steam };
+		if (count == 5 && parts[4] == 1)
+			return library_name{ { parts[0], parts[1], parts[2], parts[3] }, Platform::microsoft_store };
+		return std::nullopt;
 	}
 
 	// The hooks' ship query searches at every check. The start on a 64-byte fetch window keeps the

@@ -129,9 +129,23 @@ namespace win
 	// The handle of a module of the process, found by its name or path, or null.
 	void* module_handle(const std::wstring& name);
 
-	// Whether a file or folder is there; false also when the system cannot tell. One query, where
-	// the C runtime's stat behind std::filesystem::exists searches the folder.
-	bool exists(std::wstring_view path);
+	// How many processes share this process's console; 0 without one.
+	unsigned long processes_on_console() noexcept;
+
+	// The console shows UTF-8 for the object's life, as the installation check writes it; the
+	// old code page comes back after, since a command prompt's console outlives the check.
+	// Nothing changes without a console.
+	class utf8_console
+	{
+	public:
+		utf8_console() noexcept;
+		utf8_console(const utf8_console&) = delete;
+		utf8_console& operator=(const utf8_console&) = delete;
+		~utf8_console();
+
+	private:
+		unsigned _previous = 0;  // 0: nothing to put back
+	};
 
 	// A file read through its own handle, seekable, with a small buffer for short reads; long
 	// reads go straight into the caller's memory. The C runtime's stream behind std::ifstream

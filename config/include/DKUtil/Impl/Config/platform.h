@@ -2,6 +2,8 @@
 // What the configuration needs from the operating system, behind plain functions so that the
 // parser and the settings file build without any system header.
 
+#include "win/presence.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,10 +16,9 @@ namespace DKUtil::Config::detail
 	// done on the wide forms in the file system's code page.
 	std::string join_path(std::string_view folder, std::string_view name);
 
-	// False only when the system says nothing is there (not found, a missing folder on the way, a
-	// bad network path, an invalid name). Any other failure counts as present, so that reading
-	// the file reports it.
-	bool anything_exists_at(std::string_view path);
+	// What stands at a path in the file system's code page. A name the code page cannot read is
+	// unknown.
+	win::presence presence_at(std::string_view path);
 
 	// The path made absolute against the current directory, when the file system's code page
 	// can name the result; nothing when it cannot.

@@ -1,0 +1,31 @@
+#pragma once
+// The game folder the installation check's tests start from, and the check run in it.
+
+#include "game_run.h"
+
+#include <filesystem>
+#include <string>
+
+namespace check_fixture
+{
+	inline const std::string addrlib = "Data\\SFSE\\Plugins\\versionlib-1-10-32-0.bin";
+
+	// A game folder as after the first start: Starfield.exe, the Steam library and the script
+	// extender's loader and runtime beside it, the plug-in and the check, and the address library
+	// and INI that the first start wrote. The check only looks for the loader and the runtime, so
+	// empty files stand in for them.
+	e2e::GameFolder installed(const std::filesystem::path& name);
+
+	// Gives the game folder's Starfield.exe another version, and its address library and the
+	// script extender's runtime the same: the same code under another version's name.
+	void set_game_version(const e2e::GameFolder& game, const std::string& version);
+
+	// The check at its path, started in the folder or its subfolder from. The console writes CR
+	// LF line ends; the lines are what the tests compare.
+	e2e::GameRun run_check_at(
+		const e2e::GameFolder& folder, const std::filesystem::path& check, const std::filesystem::path& from = {});
+
+	// The check as installed, from the game folder; from the build's folder once a case has taken
+	// the installed one away.
+	e2e::GameRun run_check(const e2e::GameFolder& game);
+}
