@@ -2,6 +2,7 @@
 // which fast-travel check stays unrestricted, whether the other site's still is, and what the
 // player can do.
 
+#include "check_fixture.h"
 #include "installed_game.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+using namespace check_fixture;
 using namespace check_test;
 
 namespace

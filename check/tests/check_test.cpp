@@ -3,6 +3,7 @@
 // are not a game folder.
 
 #include "check_fixture.h"
+#include "installed_game.h"
 #include "game_run.h"
 #include "plugin/hooks.h"
 #include "win/win.h"
@@ -25,6 +26,7 @@
 namespace
 {
 	using namespace check_fixture;
+	using namespace check_test;
 
 	using Change = std::function<void(const e2e::GameFolder&)>;
 
@@ -654,35 +656,6 @@ TEST(InstallationCheck, WarnsOfWhatNeedNotStopThePlugInWithoutFailing)
 		SCOPED_TRACE(c.name);
 		const Cleanup cleanup{ documents_data };
 		expect_check(std::string("check_warn_") + std::to_string(&c - cases), c.setup, c.lines, Verdict::warns);
-	}
-}
-
-namespace
-{
-	// Runs a Unix program: Wine starts one as it starts a Windows program, and only a Unix
-	// symbolic link can give a folder a second name under Wine.
-	void run_unix(const std::string& command)
-	{
-		std::wstring line(command.begin(), command.end());
-		STARTUPINFOW startup{};
-		startup.cb = sizeof startup;
-		PROCESS_INFORMATION info{};
-		ASSERT_TRUE(
-			::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-			<< command;
-		const win::unique_handle process(info.hProcess), thread(info.hThread);
-		::WaitForSingleObject(info.hProcess, INFINITE);
-	}
-
-	std::string unix_path(const std::filesystem::path& path)
-	{
-		using UnixName = char*(__cdecl*)(const wchar_t*);
-		const auto unix_name = reinterpret_cast<UnixName>(
-			reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
-		char* name = unix_name ? unix_name(path.c_str()) : nullptr;
-		std::string text = name ? name : "";
-		::HeapFree(::GetProcessHeap(), 0, name);
-		return text;
 	}
 }
 

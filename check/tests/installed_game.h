@@ -1,49 +1,19 @@
 #pragma once
-// A game folder as after the first start, the check run in it, and what only the Unix side
-// under Wine can do to a folder: a second name, and a folder that no one may write.
+// What only the Unix side under Wine can do to a folder for the check's tests: a second name,
+// and a folder that no one may write.
 
-#include "game_run.h"
 #include "win/win.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 
 namespace check_test
 {
-	// Starfield.exe, the Steam library and the script extender's loader beside it, the plug-in
-	// and the check, and the address library and INI that the first start wrote. The check only
-	// looks for the loader, so an empty file stands in for it.
-	inline e2e::GameFolder installed(const std::string& name)
-	{
-		e2e::GameFolder game(name);
-		game.write("sfse_loader.exe", "");
-		std::filesystem::copy_file(e2e::bin_folder() / "steam_api64.dll", game.root() / "steam_api64.dll");
-		std::filesystem::copy_file(e2e::bin_folder() / "standin-game.exe", game.root() / "Starfield.exe");
-		std::filesystem::copy_file(e2e::bin_folder() / "orvelline-check.exe", game.plugins() / "orvelline-check.exe");
-		const auto first = game.run({ "--dll", "Data\\SFSE\\Plugins\\Orvelline.dll" });
-		EXPECT_EQ(first.exit_code, 0u) << first.out;
-		return game;
-	}
-
-	// The check at its path, from the game folder. The console writes CR LF line ends; the lines
-	// are what the tests compare.
-	inline e2e::GameRun run_check_at(const e2e::GameFolder& game, const std::filesystem::path& check)
-	{
-		auto run = game.run({}, check.string());
-		std::erase(run.out, '\r');
-		return run;
-	}
-
-	inline e2e::GameRun run_check(const e2e::GameFolder& game)
-	{
-		return run_check_at(game, game.plugins() / "orvelline-check.exe");
-	}
-
-	// Runs a Unix program: Wine starts one as it starts a Windows program.
+	// Runs a Unix program: Wine starts one as it starts a Windows program, and only a Unix
+	// symbolic link can give a folder a second name under Wine.
 	inline void run_unix(const std::string& command)
 	{
 		std::wstring line(command.begin(), command.end());

@@ -4,6 +4,7 @@
 // must write.
 
 #include "box_line.h"
+#include "check_fixture.h"
 #include "installed_game.h"
 
 #include <fmt/format.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace check_fixture;
 using namespace check_test;
 
 namespace

@@ -34,28 +34,6 @@ namespace
 	const std::string refused
 		= "DKU_C: Parser#0: Loading failed! -> Data\\SFSE\\Plugins\\Orvelline.ini\nThe file holds "
 		  "NUL bytes, so it is probably UTF-16 without a byte-order mark: save it as UTF-8";
-
-	// The log's entries after the two of the start, as "level file: message".
-	std::vector<std::string> entries_after_start()
-	{
-		const std::regex entry(R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\]\[(\w+)\]\(([^:]+):\d+\) (.*))");
-		std::vector<std::string> found;
-		for (const auto& line : e2e::split_lines(e2e::read_file(e2e::log_path()))) {
-			std::smatch m;
-			found.push_back(
-				std::regex_match(line, m, entry) ? m[1].str() + " " + m[2].str() + ": " + m[3].str() : line);
-		}
-		return found.size() > 2 ? std::vector<std::string>(found.begin() + 2, found.end()) : std::vector<std::string>{};
-	}
-
-	// "SITE:ANSWER:PLAYER:SHIP:CELL -> RESULT" for each check the game printed.
-	std::vector<std::string> answers(const e2e::GameRun& run)
-	{
-		std::vector<std::string> found;
-		for (const auto& line : run.lines_starting("check "))
-			found.push_back(line.substr(6, line.find(" (") - 6));
-		return found;
-	}
 }
 
 TEST(NulSettings, AtStartTheFileIsRefusedWithItsReasonAndTheDefaultsStay)
@@ -72,7 +50,7 @@ TEST(NulSettings, AtStartTheFileIsRefusedWithItsReasonAndTheDefaultsStay)
 		std::string::npos)
 		<< boxes[0];
 	// The defaults: an allowed check in an interior stays allowed.
-	EXPECT_EQ(answers(run), std::vector<std::string>{ "2:true:present:ashore:interior -> true" });
+	EXPECT_EQ(e2e::check_answers(run), std::vector<std::string>{ "2:true:present:ashore:interior -> true" });
 	EXPECT_EQ(game.read(game.ini_path()), bytes);
 }
 
@@ -89,8 +67,8 @@ TEST(NulSettings, SavedSoDuringPlayTheValuesStayWithOneWarning)
 	ASSERT_EQ(run.exit_code, 0u);
 	EXPECT_TRUE(run.lines_starting("box ").empty());
 	// Outside the ship stays refused throughout.
-	EXPECT_EQ(answers(run), std::vector<std::string>(3, "1:true:present:ashore:exterior -> false"));
-	EXPECT_EQ(entries_after_start(),
+	EXPECT_EQ(e2e::check_answers(run), std::vector<std::string>(3, "1:true:present:ashore:exterior -> false"));
+	EXPECT_EQ(e2e::log_entries_after_start(),
 		std::vector<std::string>{ "warning settings.cpp: Orvelline.ini changed, but the previous settings stay: "
 								  "DKU_C: Parser#0: Loading failed! -> "
 			+ game.ini_path().string()

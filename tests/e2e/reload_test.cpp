@@ -42,28 +42,6 @@ namespace
 	const std::string removed = "warning settings.cpp: Orvelline.ini was removed, but the previous settings stay; the "
 								"next start writes it anew with the defaults";
 
-	// The log's entries after the two of the start, as "level file: message".
-	std::vector<std::string> entries_after_start()
-	{
-		const std::regex entry(R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\]\[(\w+)\]\(([^:]+):\d+\) (.*))");
-		std::vector<std::string> found;
-		for (const auto& line : e2e::split_lines(e2e::read_file(e2e::log_path()))) {
-			std::smatch m;
-			found.push_back(
-				std::regex_match(line, m, entry) ? m[1].str() + " " + m[2].str() + ": " + m[3].str() : line);
-		}
-		return found.size() > 2 ? std::vector<std::string>(found.begin() + 2, found.end()) : std::vector<std::string>{};
-	}
-
-	// "SITE:ANSWER:PLAYER:SHIP:CELL -> RESULT" for each check the game printed.
-	std::vector<std::string> answers(const e2e::GameRun& run)
-	{
-		std::vector<std::string> found;
-		for (const auto& line : run.lines_starting("check "))
-			found.push_back(line.substr(6, line.find(" (") - 6));
-		return found;
-	}
-
 	// The captures of the one line that starts with the prefix, or nothing when there is not
 	// exactly one such line or it does not match.
 	std::vector<std::string> captures(const e2e::GameRun& run, std::string_view prefix, const std::string& pattern)
@@ -217,8 +195,8 @@ TEST(Reload, ChangesSavedWhileTheGameRunsTakeEffectAtTheChecksTwoSecondsLater)
 		const e2e::ShownOnFailure shown(run);
 		ASSERT_EQ(run.exit_code, 0u);
 		EXPECT_EQ(run.lines_starting("box ").size(), row.boxes);
-		EXPECT_EQ(answers(run), row.answers);
-		EXPECT_EQ(entries_after_start(), row.log);
+		EXPECT_EQ(e2e::check_answers(run), row.answers);
+		EXPECT_EQ(e2e::log_entries_after_start(), row.log);
 		if (row.removed)
 			EXPECT_FALSE(std::filesystem::exists(game.ini_path()));
 		else
@@ -252,11 +230,11 @@ TEST(Reload, TheFileFollowedIsTheOneTheStartReadWhereverTheWorkingFolderMoves)
 			last_written));
 		const e2e::ShownOnFailure shown(run);
 		ASSERT_EQ(run.exit_code, 0u);
-		EXPECT_EQ(answers(run),
+		EXPECT_EQ(e2e::check_answers(run),
 			(std::vector<std::string>{ "2:true:present:ashore:interior -> true",
 				std::string("1:true:present:ashore:exterior -> ") + row.while_away,
 				"1:true:present:ashore:exterior -> false" }));
-		EXPECT_EQ(entries_after_start(), std::vector<std::string>{ applied("false", "true") });
+		EXPECT_EQ(e2e::log_entries_after_start(), std::vector<std::string>{ applied("false", "true") });
 		EXPECT_TRUE(run.lines_starting("game: cannot").empty());
 	}
 }
@@ -313,6 +291,6 @@ TEST(Reload, EightThreadsCheckingWhileTheFileChangesGetTheOldOrTheNewAnswers)
 	ASSERT_EQ(looks.size(), 2u);
 	EXPECT_GE(std::stol(looks[0]), 3);
 	EXPECT_GE(std::stol(looks[1]), 1000);
-	EXPECT_EQ(entries_after_start(), std::vector<std::string>{ applied("true", "true") });
+	EXPECT_EQ(e2e::log_entries_after_start(), std::vector<std::string>{ applied("true", "true") });
 	EXPECT_TRUE(run.lines_starting("box ").empty());
 }

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -208,5 +209,25 @@ namespace e2e
 		::GetExitCodeProcess(info.hProcess, &code);
 		result.exit_code = code;
 		return result;
+	}
+
+	std::vector<std::string> log_entries_after_start()
+	{
+		const std::regex entry(R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\]\[(\w+)\]\(([^:]+):\d+\) (.*))");
+		std::vector<std::string> found;
+		for (const auto& line : split_lines(read_file(log_path()))) {
+			std::smatch m;
+			found.push_back(
+				std::regex_match(line, m, entry) ? m[1].str() + " " + m[2].str() + ": " + m[3].str() : line);
+		}
+		return found.size() > 2 ? std::vector<std::string>(found.begin() + 2, found.end()) : std::vector<std::string>{};
+	}
+
+	std::vector<std::string> check_answers(const GameRun& run)
+	{
+		std::vector<std::string> found;
+		for (const auto& line : run.lines_starting("check "))
+			found.push_back(line.substr(6, line.find(" (") - 6));
+		return found;
 	}
 }

@@ -65,4 +65,9 @@ namespace e2e
 	std::filesystem::path log_path();
 	std::string read_file(const std::filesystem::path& path);
 	std::vector<std::string> split_lines(const std::string& text, std::string_view eol = "\n");
+
+	// The log's entries after the two of the start, as "level file: message".
+	std::vector<std::string> log_entries_after_start();
+	// "SITE:ANSWER:PLAYER:SHIP:CELL -> RESULT" for each fast-travel check the game printed.
+	std::vector<std::string> check_answers(const GameRun& run);
 }
