@@ -67,7 +67,8 @@ namespace DKUtil::Config::detail
 		}
 	}
 
-	SettingsText read_settings_text(const std::string& path)
+	// Runs at start and at a saved change only: built for size, which keeps the DLL small.
+	[[gnu::cold]] SettingsText read_settings_text(const std::string& path)
 	{
 		const auto refused = [](ProblemKind kind, std::string why) {
 			return SettingsText{ .text = {}, .refused = kind, .why = std::move(why) };
@@ -102,7 +103,8 @@ namespace DKUtil::Config::detail
 		return SettingsText{ .text = std::move(bytes) };
 	}
 
-	Ini::Ini(std::uint32_t id, std::string file_path, std::string file_name, std::string content, SettingsTable& table)
+	[[gnu::cold]] Ini::Ini(
+		std::uint32_t id, std::string file_path, std::string file_name, std::string content, SettingsTable& table)
 		: IParser(id, std::move(file_path), std::move(file_name), std::move(content), table),
 		  _document(/* UTF-8 */ false, /* several values per key */ false, /* multi-line values */ false)
 	{
@@ -113,7 +115,7 @@ namespace DKUtil::Config::detail
 
 	Ini::~Ini() = default;
 
-	void Ini::report(Problem problem, std::source_location loc)
+	[[gnu::cold]] void Ini::report(Problem problem, std::source_location loc)
 	{
 		if (_problems)
 			_problems->push_back(std::move(problem));
@@ -135,7 +137,7 @@ namespace DKUtil::Config::detail
 		return _error.data();
 	}
 
-	void Ini::Parse(const char* text)
+	[[gnu::cold]] void Ini::Parse(const char* text)
 	{
 		try {
 			if (_document.IsEmpty())
@@ -210,7 +212,7 @@ namespace DKUtil::Config::detail
 		}
 	}
 
-	void Ini::apply(IData& setting, std::string_view key, std::string_view value)
+	[[gnu::cold]] void Ini::apply(IData& setting, std::string_view key, std::string_view value)
 	{
 		switch (setting.type()) {
 		case DataType::kBoolean:
@@ -231,7 +233,7 @@ namespace DKUtil::Config::detail
 		}
 	}
 
-	void Ini::err_mismatch(
+	[[gnu::cold]] void Ini::err_mismatch(
 		std::string_view reason, std::string_view key, std::string_view label, std::string_view value)
 	{
 		report({ .kind = ProblemKind::value_mismatch,
@@ -254,7 +256,7 @@ namespace DKUtil::Config::detail
 		return found;
 	}
 
-	void Ini::Generate()
+	[[gnu::cold]] void Ini::Generate()
 	{
 		try {
 			Document::TNamesDepend sections;
@@ -283,7 +285,7 @@ namespace DKUtil::Config::detail
 		}
 	}
 
-	void Ini::Write(std::string_view path)
+	[[gnu::cold]] void Ini::Write(std::string_view path)
 	{
 		try {
 			const std::string target = path.empty() ? _file_path : std::string(path);

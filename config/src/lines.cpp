@@ -53,7 +53,8 @@ namespace DKUtil::Config::detail
 		}
 	}
 
-	std::vector<IniLine> ini_lines(std::string_view text)
+	// Runs at start and at a saved change only: built for size, which keeps the DLL small.
+	[[gnu::cold]] std::vector<IniLine> ini_lines(std::string_view text)
 	{
 		if (text.starts_with("\xEF\xBB\xBF"))
 			text.remove_prefix(3);

@@ -30,7 +30,8 @@ namespace DKUtil::Config
 		}
 	}
 
-	SettingsFile::SettingsFile(std::string_view file_name)
+	// Runs at start and at a saved change only: built for size, which keeps the DLL small.
+	[[gnu::cold]] SettingsFile::SettingsFile(std::string_view file_name)
 		: _id(parser_counter.fetch_add(1)), _file_name(file_name),
 		  _parser(std::make_unique<detail::Ini>(
 			  _id, detail::join_path(settings_folder, file_name), _file_name, std::string(), _table))
@@ -38,7 +39,7 @@ namespace DKUtil::Config
 
 	SettingsFile::~SettingsFile() = default;
 
-	void SettingsFile::Load()
+	[[gnu::cold]] void SettingsFile::Load()
 	{
 		const auto& path = _parser->file_path();
 		// The game or another plug-in may change the working folder later, and the relative path

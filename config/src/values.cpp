@@ -42,7 +42,8 @@ namespace DKUtil::Config::detail
 			}
 		}
 
-		template <class T, class F> std::vector<T> numbers_of(std::string_view text, F&& to_number)
+		// Runs at start and at a saved change only: built for size, which keeps the DLL small.
+		template <class T, class F> [[gnu::cold]] std::vector<T> numbers_of(std::string_view text, F&& to_number)
 		{
 			const auto pieces = split(text, ", ");
 			std::vector<T> numbers;
@@ -110,7 +111,7 @@ namespace DKUtil::Config::detail
 
 	std::vector<std::int64_t> integers_of(std::string_view text) { return numbers_of<std::int64_t>(text, to_integer); }
 
-	std::vector<std::string> strings_of(std::string_view text)
+	[[gnu::cold]] std::vector<std::string> strings_of(std::string_view text)
 	{
 		std::string protected_text(text);
 		replace_all(protected_text, "\\,", comma_token);

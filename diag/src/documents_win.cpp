@@ -7,7 +7,8 @@
 
 namespace diag
 {
-	std::filesystem::path game_documents_folder()
+	// Once, at start: built for size, which keeps the DLL small.
+	[[gnu::cold]] std::filesystem::path game_documents_folder()
 	{
 		wchar_t* raw = nullptr;
 		const HRESULT hr = ::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &raw);

@@ -8,7 +8,8 @@
 
 namespace diag
 {
-	std::string short_source_path(std::string_view recorded_path)
+	// Only when something is logged or reported, never on a quiet hooked call: built for size.
+	[[gnu::cold]] std::string short_source_path(std::string_view recorded_path)
 	{
 		// Lexical normalisation with both separators: "." goes, a component and the ".." after
 		// it go, repeated separators merge. The build may record either separator.

@@ -149,7 +149,8 @@ namespace REL
 		return db._table.offset(id);
 	}
 
-	std::wstring IDDatabase::addresslib_filename()
+	// Once, at start: built for size, which keeps the DLL small.
+	[[gnu::cold]] std::wstring IDDatabase::addresslib_filename()
 	{
 		auto& db = get();
 

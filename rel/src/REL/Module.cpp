@@ -40,7 +40,8 @@ namespace REL
 		}
 	}
 
-	Module::Module(std::uint64_t base) : _base(base)
+	// Once, at start: built for size, which keeps the DLL small.
+	[[gnu::cold]] Module::Module(std::uint64_t base) : _base(base)
 	{
 		if (base == 0)
 			report_fatal("failed to initializing module info with null module base");
