@@ -468,9 +468,11 @@ namespace check
 			} else {
 				std::vector<config::Problem> problems;
 				parser.report_into(&problems);
-				parser.Parse(nullptr);
+				// Read once, so that the parser and the line account see the same text.
+				const auto text = config::read_settings_text(path);
+				parser.Parse(text);
 				std::vector<LineFinding> findings;
-				if (const auto text = config::read_settings_text(path); !text.refused) {
+				if (!text.refused) {
 					std::vector<std::string_view> keys;
 					for (const auto& entry : settings::registered)
 						keys.push_back(entry.setting.key());

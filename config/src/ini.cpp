@@ -140,32 +140,25 @@ namespace DKUtil::Config::detail
 	[[gnu::cold]] void Ini::Parse(const char* text)
 	{
 		try {
+			Parse(text ? SettingsText{ .text = text } : read_settings_text(_file_path));
+		} catch (const std::exception& e) {
+			report_exception("Parsing failed!", e, std::source_location::current());
+		}
+	}
+
+	void Ini::Parse(const SettingsText& file)
+	{
+		try {
 			if (_document.IsEmpty())
 				_document.SetUnicode(true);  // decides only whether a later save may carry a byte-order mark
 
-			SI_Error loaded = SI_OK;
-			auto kind = ProblemKind::load_failed;
-			std::string why;
-			SettingsText file;
-			if (text) {
-				_text = text;
-				loaded = _document.LoadData(text, std::strlen(text));
-			} else {
-				file = read_settings_text(_file_path);
-				_text = file.text;
-				if (file.refused) {
-					loaded = SI_FAIL;
-					kind = *file.refused;
-					why = std::move(file.why);
-				} else {
-					loaded = _document.LoadData(file.text.data(), file.text.size());
-				}
-			}
+			_text = file.text;
+			const SI_Error loaded = file.refused ? SI_FAIL : _document.LoadData(file.text.data(), file.text.size());
 			_load_failed = loaded < 0;
 			if (loaded < 0) {
-				if (why.empty())
-					why = error_text();
-				report({ kind, fmt::format("DKU_C: Parser#{}: Loading failed! -> {}\n{}", _id, _file_path, why) });
+				const std::string why = file.refused ? file.why : std::string(error_text());
+				report({ file.refused.value_or(ProblemKind::load_failed),
+					fmt::format("DKU_C: Parser#{}: Loading failed! -> {}\n{}", _id, _file_path, why) });
 			}
 
 			Document::TNamesDepend sections;

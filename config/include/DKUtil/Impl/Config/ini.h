@@ -68,6 +68,8 @@ namespace DKUtil::Config::detail
 
 		// Null reads the file at the file path; a text is parsed in its place.
 		void Parse(const char* text) override;
+		// The file's text as already read from the file path, for a caller that reads it too.
+		void Parse(const SettingsText& file);
 		// An empty path means the file path.
 		void Write(std::string_view path) override;
 		void Generate() override;
