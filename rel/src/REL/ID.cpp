@@ -73,7 +73,8 @@ namespace REL
 						_entries = { static_cast<mapping_t*>(_mapping.view()), header.address_count };
 					};
 
-					// Another plug-in of the process has unpacked this file already: its table is final.
+					// Another plug-in of the process, or another game process, has made the table: once filled,
+					// it is final.
 					_mapping = {};
 					if (auto existing = detail::SharedMapping::open(name, size)) {
 						take(std::move(existing));

@@ -363,15 +363,22 @@ namespace REL::database
 		return fmt::format("CommonLibSF-Offsets-v{}-{}-{}", format, version.to_string("-"), platform);
 	}
 
+	namespace
+	{
+		// A library's name is the prefix, the version with dashes, "-1" on the Microsoft Store,
+		// and the suffix.
+		constexpr std::string_view library_prefix = "versionlib-", library_suffix = ".bin";
+	}
+
 	std::string addresslib_name(Version version, std::int32_t platform)
 	{
-		return fmt::format(
-			"versionlib-{}{}.bin", version.to_string("-"), platform == 0 ? "" : fmt::format("-{}", platform));
+		return fmt::format("{}{}{}{}", library_prefix, version.to_string("-"),
+			platform == 0 ? "" : fmt::format("-{}", platform), library_suffix);
 	}
 
 	std::optional<library_name> parse_addresslib_name(std::string_view name)
 	{
-		constexpr std::string_view prefix = "versionlib-", suffix = ".bin";
+		constexpr auto prefix = library_prefix, suffix = library_suffix;
 		if (!name.starts_with(prefix) || !name.ends_with(suffix))
 			return std::nullopt;
 		name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
