@@ -204,18 +204,14 @@ namespace check
 		for (std::size_t n = 0; n < sites.size(); ++n) {
 			const auto& site = sites[n];
 			const auto& id = plugin::call_sites[n].function_id;
-			if (site.cut && file.cut_before(site.address, SFSE::detail::site_size)) {
+			if (site.cut) {
+				const auto where = file.cut_before(site.address, SFSE::detail::site_size)
+					? fmt::format("the site at 0x{:X}", site.address)
+					: fmt::format("the target of its call, 0x{:X},", *site.verdict.callee);
 				report.note(site.what,
-					fmt::format("the site at 0x{:X} lies beyond the end of Starfield.exe: the file is incomplete, so "
-								"the call sites cannot be checked on disk; the plug-in tests them itself when the game "
-								"starts",
-						site.address));
-			} else if (site.cut) {
-				report.note(site.what,
-					fmt::format("the target of its call, 0x{:X}, lies beyond the end of Starfield.exe: the file is "
-								"incomplete, so the call sites cannot be checked on disk; the plug-in tests them "
-								"itself when the game starts",
-						*site.verdict.callee));
+					fmt::format("{} lies beyond the end of Starfield.exe: the file is incomplete, so the call sites "
+								"cannot be checked on disk; the plug-in tests them itself when the game starts",
+						where));
 			} else if (site.verdict.callee) {
 				report.ok(site.what, "a call into the game's code");
 			} else {
