@@ -1,4 +1,5 @@
 #include "DKUtil/Impl/Config/encoding.h"
+#include "win/cold.h"
 
 #include <cstdint>
 
@@ -13,8 +14,7 @@ namespace DKUtil::Config::detail
 		return Utf16Mark::none;
 	}
 
-	// Runs at start and at a saved change only: built for size, which keeps the DLL small.
-	[[gnu::cold]] std::optional<std::string> utf8_of_utf16(std::string_view bytes, Utf16Mark order)
+	ORV_COLD std::optional<std::string> utf8_of_utf16(std::string_view bytes, Utf16Mark order)
 	{
 		if (bytes.size() % 2 != 0)
 			return std::nullopt;

@@ -2,6 +2,7 @@
 // behind SI_IMPLEMENTATION.
 #define SI_IMPLEMENTATION
 #include "DKUtil/Impl/Config/ini.h"
+#include "win/cold.h"
 
 #include "DKUtil/Impl/Config/encoding.h"
 #include "DKUtil/Impl/Config/lines.h"
@@ -67,8 +68,7 @@ namespace DKUtil::Config::detail
 		}
 	}
 
-	// Runs at start and at a saved change only: built for size, which keeps the DLL small.
-	[[gnu::cold]] SettingsText read_settings_text(const std::string& path)
+	ORV_COLD SettingsText read_settings_text(const std::string& path)
 	{
 		const auto refused = [](ProblemKind kind, std::string why) {
 			return SettingsText{ .text = {}, .refused = kind, .why = std::move(why) };
@@ -103,7 +103,7 @@ namespace DKUtil::Config::detail
 		return SettingsText{ .text = std::move(bytes) };
 	}
 
-	[[gnu::cold]] Ini::Ini(
+	ORV_COLD Ini::Ini(
 		std::uint32_t id, std::string file_path, std::string file_name, std::string content, SettingsTable& table)
 		: IParser(id, std::move(file_path), std::move(file_name), std::move(content), table),
 		  _document(/* UTF-8 */ false, /* several values per key */ false, /* multi-line values */ false)
@@ -115,7 +115,7 @@ namespace DKUtil::Config::detail
 
 	Ini::~Ini() = default;
 
-	[[gnu::cold]] void Ini::report(Problem problem, std::source_location loc)
+	ORV_COLD void Ini::report(Problem problem, std::source_location loc)
 	{
 		if (_problems)
 			_problems->push_back(std::move(problem));
@@ -137,7 +137,7 @@ namespace DKUtil::Config::detail
 		return _error.data();
 	}
 
-	[[gnu::cold]] void Ini::Parse(const char* text)
+	ORV_COLD void Ini::Parse(const char* text)
 	{
 		try {
 			Parse(text ? SettingsText{ .text = text } : read_settings_text(_file_path));
@@ -205,7 +205,7 @@ namespace DKUtil::Config::detail
 		}
 	}
 
-	[[gnu::cold]] void Ini::apply(IData& setting, std::string_view key, std::string_view value)
+	ORV_COLD void Ini::apply(IData& setting, std::string_view key, std::string_view value)
 	{
 		switch (setting.type()) {
 		case DataType::kBoolean:
@@ -226,7 +226,7 @@ namespace DKUtil::Config::detail
 		}
 	}
 
-	[[gnu::cold]] void Ini::err_mismatch(
+	ORV_COLD void Ini::err_mismatch(
 		std::string_view reason, std::string_view key, std::string_view label, std::string_view value)
 	{
 		report({ .kind = ProblemKind::value_mismatch,
@@ -249,7 +249,7 @@ namespace DKUtil::Config::detail
 		return found;
 	}
 
-	[[gnu::cold]] void Ini::Generate()
+	ORV_COLD void Ini::Generate()
 	{
 		try {
 			Document::TNamesDepend sections;
@@ -278,7 +278,7 @@ namespace DKUtil::Config::detail
 		}
 	}
 
-	[[gnu::cold]] void Ini::Write(std::string_view path)
+	ORV_COLD void Ini::Write(std::string_view path)
 	{
 		try {
 			const std::string target = path.empty() ? _file_path : std::string(path);

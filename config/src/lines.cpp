@@ -1,4 +1,5 @@
 #include "DKUtil/Impl/Config/lines.h"
+#include "win/cold.h"
 
 #include "DKUtil/Impl/Config/ini.h"
 
@@ -53,8 +54,7 @@ namespace DKUtil::Config::detail
 		}
 	}
 
-	// Runs at start and at a saved change only: built for size, which keeps the DLL small.
-	[[gnu::cold]] std::vector<IniLine> ini_lines(std::string_view text)
+	ORV_COLD std::vector<IniLine> ini_lines(std::string_view text)
 	{
 		if (text.starts_with("\xEF\xBB\xBF"))
 			text.remove_prefix(3);

@@ -1,4 +1,5 @@
 #include "DKUtil/Config.h"
+#include "win/cold.h"
 
 #include "DKUtil/Impl/Config/ini.h"
 #include "DKUtil/Impl/Config/platform.h"
@@ -30,8 +31,7 @@ namespace DKUtil::Config
 		}
 	}
 
-	// Runs at start and at a saved change only: built for size, which keeps the DLL small.
-	[[gnu::cold]] SettingsFile::SettingsFile(std::string_view file_name)
+	ORV_COLD SettingsFile::SettingsFile(std::string_view file_name)
 		: _id(parser_counter.fetch_add(1)), _file_name(file_name),
 		  _parser(std::make_unique<detail::Ini>(
 			  _id, detail::join_path(settings_folder, file_name), _file_name, std::string(), _table))
@@ -39,7 +39,7 @@ namespace DKUtil::Config
 
 	SettingsFile::~SettingsFile() = default;
 
-	[[gnu::cold]] void SettingsFile::Load()
+	ORV_COLD void SettingsFile::Load()
 	{
 		const auto& path = _parser->file_path();
 		// The game or another plug-in may change the working folder later, and the relative path
@@ -69,8 +69,7 @@ namespace DKUtil::Config
 		_stamp = detail::file_stamp(path);
 	}
 
-	// Rare, at most once a second: built for size, which keeps the DLL small.
-	[[gnu::cold]] SettingsFile::Reread SettingsFile::ReadIfChanged(detail::SettingsTable& staging)
+	ORV_COLD SettingsFile::Reread SettingsFile::ReadIfChanged(detail::SettingsTable& staging)
 	{
 		using Outcome = Reread::Outcome;
 		if (_start_folder) {

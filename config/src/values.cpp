@@ -1,4 +1,5 @@
 #include "DKUtil/Impl/Config/values.h"
+#include "win/cold.h"
 
 #include <cctype>
 #include <stdexcept>
@@ -42,8 +43,7 @@ namespace DKUtil::Config::detail
 			}
 		}
 
-		// Runs at start and at a saved change only: built for size, which keeps the DLL small.
-		template <class T, class F> [[gnu::cold]] std::vector<T> numbers_of(std::string_view text, F&& to_number)
+		template <class T, class F> ORV_COLD std::vector<T> numbers_of(std::string_view text, F&& to_number)
 		{
 			const auto pieces = split(text, ", ");
 			std::vector<T> numbers;
@@ -111,7 +111,7 @@ namespace DKUtil::Config::detail
 
 	std::vector<std::int64_t> integers_of(std::string_view text) { return numbers_of<std::int64_t>(text, to_integer); }
 
-	[[gnu::cold]] std::vector<std::string> strings_of(std::string_view text)
+	ORV_COLD std::vector<std::string> strings_of(std::string_view text)
 	{
 		std::string protected_text(text);
 		replace_all(protected_text, "\\,", comma_token);

@@ -1,4 +1,5 @@
 #include "DKUtil/Logger.h"
+#include "win/cold.h"
 #include "diag/documents.h"
 
 #include <spdlog/sinks/basic_file_sink.h>
@@ -28,8 +29,7 @@ namespace DKUtil::Logger
 		}
 	}
 
-	// Runs once, at start: built for size, which keeps the DLL small.
-	[[gnu::cold]] void Init(std::string_view name, std::string_view version) noexcept
+	ORV_COLD void Init(std::string_view name, std::string_view version) noexcept
 	{
 		try {
 			auto path = diag::log_folder() / std::filesystem::path(name);

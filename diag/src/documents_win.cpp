@@ -1,4 +1,5 @@
 #include "diag/documents.h"
+#include "win/cold.h"
 
 #include "win/win.h"
 
@@ -7,8 +8,7 @@
 
 namespace diag
 {
-	// Once, at start: built for size, which keeps the DLL small.
-	[[gnu::cold]] std::filesystem::path game_documents_folder()
+	ORV_COLD std::filesystem::path game_documents_folder()
 	{
 		wchar_t* raw = nullptr;
 		const HRESULT hr = ::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &raw);

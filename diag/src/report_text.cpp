@@ -1,6 +1,7 @@
 // The texts of the two reports, kept free of Windows so they can be checked anywhere.
 
 #include "diag/report.h"
+#include "win/cold.h"
 
 #include <fmt/format.h>
 
@@ -8,8 +9,7 @@
 
 namespace diag
 {
-	// Only when something is logged or reported, never on a quiet hooked call: built for size.
-	[[gnu::cold]] std::string short_source_path(std::string_view recorded_path)
+	ORV_COLD std::string short_source_path(std::string_view recorded_path)
 	{
 		// Lexical normalisation with both separators: "." goes, a component and the ".." after
 		// it go, repeated separators merge. The build may record either separator.

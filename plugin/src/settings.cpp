@@ -2,6 +2,7 @@
 // while the game runs.
 
 #include "plugin/settings.h"
+#include "win/cold.h"
 
 #include "DKUtil/Config.h"
 #include "DKUtil/Logger.h"
@@ -52,8 +53,7 @@ namespace settings
 			return { Boolean{ registered[I].setting.key(), registered[I].setting.section() }... };
 		}
 
-		// Rare, at most once a second: built for size, which keeps the DLL small.
-		[[gnu::cold]] void read_again()
+		ORV_COLD void read_again()
 		{
 			auto& file = settings_file();
 			// A key the new file lacks gets its default, as at start: the file means what it would

@@ -2,6 +2,7 @@
 // lookup. The mapping and the platform test sit in ID_win.cpp.
 
 #include "REL/ID.h"
+#include "win/cold.h"
 
 #include "REL/Module.h"
 #include "REL/library_file.h"
@@ -150,8 +151,7 @@ namespace REL
 		return db._table.offset(id);
 	}
 
-	// Once, at start: built for size, which keeps the DLL small.
-	[[gnu::cold]] std::wstring IDDatabase::addresslib_filename()
+	ORV_COLD std::wstring IDDatabase::addresslib_filename()
 	{
 		auto& db = get();
 

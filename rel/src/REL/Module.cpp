@@ -2,6 +2,7 @@
 // memory and the executable's product version, kept once built.
 
 #include "REL/Module.h"
+#include "win/cold.h"
 
 #include "REL/ProductVersion.h"
 #include "diag/report.h"
@@ -40,8 +41,7 @@ namespace REL
 		}
 	}
 
-	// Once, at start: built for size, which keeps the DLL small.
-	[[gnu::cold]] Module::Module(std::uint64_t base) : _base(base)
+	ORV_COLD Module::Module(std::uint64_t base) : _base(base)
 	{
 		if (base == 0)
 			report_fatal("failed to initializing module info with null module base");
