@@ -13,6 +13,7 @@
 #include "DKUtil/Impl/Config/ini.h"
 #include "diag/report_capture.h"
 #include "orvelline_version.h"
+#include "plugin/names.h"
 #include "plugin/record.h"
 #include "plugin/settings.h"
 
@@ -32,7 +33,7 @@ namespace
 {
 	namespace fs = std::filesystem;
 
-	constexpr std::string_view settings_file_name = "Orvelline.ini";
+	constexpr std::string_view settings_file_name = plugin::names::settings_file;
 	constexpr std::string_view data_folder = "Data/";
 
 	// The host's last build that loads Orvelline is for this game version, the last one before
