@@ -1,11 +1,15 @@
 # The players' archive: Data/SFSE/Plugins/ with the stripped DLL (and the installation check
-# when it is built), and fomod/, the installer that mod managers run. No INI goes below Data:
-# the plug-in writes its defaults at first start, so an update by hand never overwrites a
-# player's settings; the installer's settings files wait in fomod/ until a player picks a rule.
+# when it is built), a plain-text readme and the licence, and fomod/, the installer that mod
+# managers run. No INI goes below Data: the plug-in writes its defaults at first start, so an
+# update by hand never overwrites a player's settings; the installer's settings files wait in
+# fomod/ until a player picks a rule. The readme and the licence carry the plug-in's name, as
+# the folder they share holds every other plug-in's files too; nothing else sits at the top,
+# which would make mod managers ask where the archive's files go.
 set(ORV_RELEASE_STAGE ${CMAKE_BINARY_DIR}/release-stage)
 set(ORV_RELEASE_ZIP ${CMAKE_BINARY_DIR}/Orvelline-${ORVELLINE_RELEASE_VERSION}.zip)
 set(ORV_PLUGINS_DIR Data/SFSE/Plugins)
-configure_file(${CMAKE_SOURCE_DIR}/fomod/info.xml.in ${CMAKE_BINARY_DIR}/fomod/info.xml @ONLY NEWLINE_STYLE CRLF)
+set(ORV_README_FILE ${ORV_PLUGINS_DIR}/Orvelline-readme.txt)
+set(ORV_LICENSE_FILE ${ORV_PLUGINS_DIR}/Orvelline-license.txt)
 
 # strip writes the time of stripping into the PE header, or SOURCE_DATE_EPOCH: 0, as the linker
 # leaves it.
@@ -15,6 +19,7 @@ set(orv_release_commands
     -P ${CMAKE_SOURCE_DIR}/cmake/release_changelog.cmake
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${ORV_RELEASE_STAGE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ORV_RELEASE_STAGE}/${ORV_PLUGINS_DIR} ${ORV_RELEASE_STAGE}/fomod
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${ORV_RELEASE_STAGE}/${ORV_LICENSE_FILE}
   COMMAND ${orv_strip} -o ${ORV_RELEASE_STAGE}/${ORV_PLUGINS_DIR}/Orvelline.dll $<TARGET_FILE:Orvelline>)
 set(orv_release_files ${ORV_PLUGINS_DIR}/Orvelline.dll)
 set(orv_release_targets Orvelline orv-fomod)
@@ -24,11 +29,11 @@ if(TARGET orvelline-check)
   list(APPEND orv_release_files ${ORV_PLUGINS_DIR}/orvelline-check.exe)
   list(APPEND orv_release_targets orvelline-check)
 endif()
-# The installer's settings files come from the plug-in's own generator, run under Wine.
+# The installer, its settings files and the readme come from the plug-in's own generator, run
+# under Wine, which takes the game versions and the settings from the plug-in's sources.
 list(APPEND orv_release_commands
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/fomod/info.xml ${ORV_RELEASE_STAGE}/fomod/info.xml
   COMMAND ${CMAKE_COMMAND} -E chdir ${ORV_RELEASE_STAGE} ${CMAKE_BINARY_DIR}/wine-run $<TARGET_FILE:orv-fomod>
-    write ${orv_release_files})
+    write --readme ${ORV_README_FILE} --license ${ORV_LICENSE_FILE} ${orv_release_files})
 
 add_custom_target(release_zip
   ${orv_release_commands}

@@ -1,8 +1,10 @@
-// orv-fomod: writes the mod managers' installer into the release stage, and reads a game
+// orv-fomod: writes the archive's generated files into the release stage, and reads a game
 // folder's settings file as the plug-in reads it.
 //
-//   orv-fomod write FILE...  (in the stage folder) fomod\ModuleConfig.xml and one Orvelline.ini
-//                            per rule; FILE... are the archive's files below Data, which every
+//   orv-fomod write --readme README --license LICENSE FILE...
+//                            (in the stage folder) fomod\info.xml, fomod\ModuleConfig.xml, one
+//                            Orvelline.ini per setting, and the plain-text README; README,
+//                            LICENSE and FILE... are the archive's files below Data, which every
 //                            choice installs
 //   orv-fomod read           (in a game folder) loads Data\SFSE\Plugins\Orvelline.ini as the
 //                            plug-in does and prints each setting as "key = value"
@@ -10,15 +12,19 @@
 #include "DKUtil/Config.h"
 #include "DKUtil/Impl/Config/ini.h"
 #include "diag/report_capture.h"
+#include "orvelline_version.h"
+#include "plugin/names.h"
+#include "plugin/record.h"
 #include "plugin/settings.h"
 
 #include <fmt/format.h>
 
-#include <array>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,24 +33,39 @@ namespace
 {
 	namespace fs = std::filesystem;
 
-	constexpr std::string_view settings_file_name = "Orvelline.ini";
+	constexpr std::string_view settings_file_name = plugin::names::settings_file;
 	constexpr std::string_view data_folder = "Data/";
 
-	// The page's choices, in the order shown. A choice with a folder installs the settings file
-	// written there with its values, in the order of settings::registered; the one without
-	// installs none, so that an update keeps the player's file.
+	// The host's last build that loads Orvelline is for this game version, the last one before
+	// plugin::first_refusing_game. The newest version is the one Steam installs today, which is
+	// what a player who reads the page most likely runs.
+	constexpr REL::Version last_loading_game{ 1, 13, 61, 0 };
+	constexpr REL::Version newest_game{ 1, 16, 244, 0 };
+
+	std::string versions_text()
+	{
+		return fmt::format("Orvelline loads on Starfield {} to {} and is tested on {}. SFSE does not load it on {} "
+						   "and later, today's {} included: there it does nothing.",
+			plugin::first_loading_game.to_string(), last_loading_game.to_string(), orvelline::game_runtime.to_string(),
+			plugin::first_refusing_game.to_string(), newest_game.to_string());
+	}
+
+	// The page's choices, in the order shown: first the one that installs no settings file, then
+	// one per setting that installs the file with that setting true and the others false.
 	struct Choice
 	{
-		std::string_view name;
-		std::string_view folder;
-		std::array<bool, settings::registered.size()> values;
+		std::optional<std::size_t> setting;  // the index in settings::registered
 	};
-	constexpr Choice choices[] = {
-		{ "Refused in interiors", "interiors", { true, false } },
-		{ "Refused outside the ship", "outside-ship", { false, true } },
-		{ "Both", "both", { true, true } },
-		{ "Neither: keep my settings (for an update)", "", { false, false } },
-	};
+
+	std::vector<Choice> choices()
+	{
+		std::vector<Choice> out{ {} };
+		for (std::size_t i = 0; i < settings::registered.size(); ++i)
+			out.push_back({ i });
+		return out;
+	}
+
+	bool value(const Choice& choice, std::size_t setting) { return choice.setting == setting; }
 
 	std::string xml_text(std::string_view text)
 	{
@@ -61,13 +82,15 @@ namespace
 		return out;
 	}
 
-	std::string sentence(std::string_view text)
+	std::string capitalised(std::string_view text)
 	{
 		std::string out(text);
 		if (!out.empty() && out[0] >= 'a' && out[0] <= 'z')
 			out[0] = static_cast<char>(out[0] - 'a' + 'A');
-		return out + ".";
+		return out;
 	}
+
+	std::string sentence(std::string_view text) { return capitalised(text) + "."; }
 
 	std::string windows_path(std::string_view path)
 	{
@@ -78,42 +101,50 @@ namespace
 		return out;
 	}
 
-	std::string settings_source(const Choice& choice)
+	std::string folder(const Choice& choice)
 	{
-		return fmt::format("fomod\\{}\\{}", choice.folder, settings_file_name);
+		return std::string(settings::registered[*choice.setting].setting.key());
 	}
 
-	// What the choice does in play, from the settings' own meanings, and what it installs.
+	std::string name(const Choice& choice)
+	{
+		if (!choice.setting)
+			return fmt::format("Set in {}: keeps your settings", settings_file_name);
+		return capitalised(settings::registered[*choice.setting].when_true);
+	}
+
+	// What the choice does in play, from the settings' own meanings, and what it installs. The
+	// first choice's text is the first the page shows, so it starts with the game versions.
 	std::string description(const Choice& choice)
 	{
-		std::string text;
-		if (choice.folder.empty()) {
-			text = fmt::format("Installs no {}, so the one you have keeps your settings. A first installation "
-							   "gets one with both rules off at the first start:",
-				settings_file_name);
-			for (const auto& entry : settings::registered)
-				text += " " + sentence(entry.when_false);
-			return text;
-		}
-		for (std::size_t i = 0; i < settings::registered.size(); ++i)
-			if (choice.values[i])
-				text += (text.empty() ? "" : " ") + sentence(settings::registered[i].when_true);
+		if (!choice.setting)
+			return fmt::format("{} Recommended, for a first installation and for every update. Installs no {}: at "
+							   "the first start through SFSE, the plug-in writes one with the settings false, and "
+							   "you set one to true there. Mod Organizer 2 keeps that file in its overwrite folder; "
+							   "with Vortex it lies in the game's Data folder, outside every mod. No "
+							   "reinstall or update removes it, in Mod Organizer 2 (Replace or Merge) or in Vortex.",
+				versions_text(), settings_file_name);
+		std::string text = sentence(settings::registered[*choice.setting].when_true);
 		text += fmt::format(" Installs {} with", settings_file_name);
 		for (std::size_t i = 0; i < settings::registered.size(); ++i)
 			text += fmt::format("{} {} = {}", i == 0 ? "" : " and", settings::registered[i].setting.key(),
-				choice.values[i] ? "true" : "false");
-		return text + ".";
+				value(choice, i) ? "true" : "false");
+		return text
+			+ fmt::format(". That file is part of the mod, and every update installs it again: to change a setting "
+						  "and keep it, choose \"{}\" instead. If you already have an {} from an earlier start, set "
+						  "the rule in that file.",
+				name({}), settings_file_name);
 	}
 
 	// The file the plug-in would write with these values as its defaults: its own generator
 	// and writer, so that nothing here spells out the format.
 	void write_settings(const Choice& choice)
 	{
-		const fs::path path = fs::path("fomod") / choice.folder / settings_file_name;
+		const fs::path path = fs::path("fomod") / folder(choice) / settings_file_name;
 		fs::create_directories(path.parent_path());
 		DKUtil::Config::SettingsFile file(settings_file_name);
 		for (std::size_t i = 0; i < settings::registered.size(); ++i)
-			file.register_setting(settings::registered[i].setting, choice.values[i]);
+			file.register_setting(settings::registered[i].setting, value(choice, i));
 		file.parser().Generate();
 		file.parser().Write(path.string());
 	}
@@ -124,20 +155,21 @@ namespace
 		const auto plugins_folder
 			= windows_path(fs::path(data_files.front()).parent_path().string().substr(data_folder.size()));
 		std::string plugins;
-		for (const auto& choice : choices) {
+		for (const auto& choice : choices()) {
 			std::string files;
 			for (const auto& source : data_files)
 				files += fmt::format("                <file source=\"{}\" destination=\"{}\" />\r\n",
 					xml_text(windows_path(source)), xml_text(windows_path(source.substr(data_folder.size()))));
-			if (!choice.folder.empty())
-				files += fmt::format("                <file source=\"{}\" destination=\"{}\\{}\" />\r\n",
-					xml_text(settings_source(choice)), xml_text(plugins_folder), settings_file_name);
+			if (choice.setting)
+				files += fmt::format("                <file source=\"fomod\\{}\\{}\" destination=\"{}\\{}\" />\r\n",
+					xml_text(folder(choice)), settings_file_name, xml_text(plugins_folder), settings_file_name);
 			plugins += fmt::format("            <plugin name=\"{}\">\r\n"
 								   "              <description>{}</description>\r\n"
 								   "              <files>\r\n{}              </files>\r\n"
-								   "              <typeDescriptor><type name=\"Optional\" /></typeDescriptor>\r\n"
+								   "              <typeDescriptor><type name=\"{}\" /></typeDescriptor>\r\n"
 								   "            </plugin>\r\n",
-				xml_text(choice.name), xml_text(description(choice)), files);
+				xml_text(name(choice)), xml_text(description(choice)), files,
+				choice.setting ? "Optional" : "Recommended");
 		}
 		// Every file sits in its choice's own list, none in the lists outside the page, so each
 		// choice reads whole.
@@ -160,18 +192,85 @@ namespace
 			plugins);
 	}
 
-	int write(const std::vector<std::string>& data_files)
+	std::string info()
 	{
+		return fmt::format("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+						   "<fomod>\r\n"
+						   "  <Name>Orvelline</Name>\r\n"
+						   "  <Author>Corvenna</Author>\r\n"
+						   "  <Version>{}</Version>\r\n"
+						   "  <Description>Refuses fast travel in Starfield in interiors, or anywhere outside your "
+						   "ship. {}</Description>\r\n"
+						   "</fomod>\r\n",
+			orvelline::release_version, xml_text(versions_text()));
+	}
+
+	// Breaks a paragraph into lines of at most 78 characters, for editors that do not wrap: the
+	// first line starts with `first`, the others with `rest`.
+	std::string wrapped(std::string_view text, std::string_view first = "", std::string_view rest = "")
+	{
+		constexpr std::size_t width = 78;
+		std::string out;
+		std::string line(first);
+		bool line_has_words = false;
+		for (std::size_t start = 0; start < text.size();) {
+			const auto end = std::min(text.find(' ', start), text.size());
+			const auto word = text.substr(start, end - start);
+			if (line_has_words && line.size() + 1 + word.size() > width) {
+				out += line + "\r\n";
+				line = rest;
+				line_has_words = false;
+			}
+			line += (line_has_words ? " " : "") + std::string(word);
+			line_has_words = true;
+			start = end + 1;
+		}
+		return out + line + "\r\n";
+	}
+
+	std::string readme(std::string_view license_name)
+	{
+		std::string text = fmt::format("Orvelline {}\r\n\r\n", orvelline::release_version);
+		text += wrapped(fmt::format("Orvelline is a plug-in for Starfield's script extender (SFSE). It can refuse "
+									"fast travel in interiors, or anywhere outside your ship, as its settings "
+									"file, {} in this folder, says.",
+			settings_file_name));
+		text += "\r\n" + wrapped(versions_text());
+		text += "\r\n"
+			+ wrapped(fmt::format(
+				"Settings, under [{}] in {}:", settings::registered.front().setting.section(), settings_file_name));
+		for (const auto& entry : settings::registered)
+			text += wrapped(fmt::format("{} = true: {}.", entry.setting.key(), entry.when_true), "  ", "    ");
+		text += wrapped(fmt::format("When {} is not there yet, start the game once through SFSE: the plug-in "
+									"writes it with the settings false.",
+			settings_file_name));
+		text += "\r\n"
+			+ wrapped("To check the installation, run orvelline-check.exe from this folder (double-click it, or "
+					  "run Data\\SFSE\\Plugins\\orvelline-check.exe in the game folder). It says whether Orvelline "
+					  "will load and do what its settings say, and how to fix what stands in the way.");
+		text += "\r\n"
+			+ wrapped("Orvelline's source and releases are published with the repository it is built from; its "
+					  "README explains everything in full. orvelline-check.exe --version names the commit that "
+					  "this release was built from.");
+		text += "\r\n" + wrapped(fmt::format("Licence: MIT, in {}.", license_name));
+		return text;
+	}
+
+	int write(std::string_view readme_file, std::string_view license_file, std::vector<std::string> data_files)
+	{
+		data_files.insert(data_files.end(), { std::string(readme_file), std::string(license_file) });
 		for (const auto& file : data_files)
 			if (!file.starts_with(data_folder)) {
 				std::fprintf(stderr, "orv-fomod: %s is not below %.*s\n", file.c_str(),
 					static_cast<int>(data_folder.size()), data_folder.data());
 				return 2;
 			}
-		for (const auto& choice : choices)
-			if (!choice.folder.empty())
+		for (const auto& choice : choices())
+			if (choice.setting)
 				write_settings(choice);
 		std::ofstream("fomod/ModuleConfig.xml", std::ios::binary) << module_config(data_files);
+		std::ofstream("fomod/info.xml", std::ios::binary) << info();
+		std::ofstream(std::string(readme_file), std::ios::binary) << readme(fs::path(license_file).filename().string());
 		return 0;
 	}
 
@@ -192,17 +291,17 @@ namespace
 int main(int argc, char** argv)
 {
 	try {
-		const std::string_view mode = argc > 1 ? argv[1] : "";
-		if (mode == "write" && argc > 2) {
-			const int code = write({ argv + 2, argv + argc });
+		const std::vector<std::string_view> args(argv + 1, argv + argc);
+		if (args.size() > 5 && args[0] == "write" && args[1] == "--readme" && args[3] == "--license") {
+			const int code = write(args[2], args[4], { args.begin() + 5, args.end() });
 			// A generator report is a file that would not be what the plug-in writes.
 			for (const auto& error : diag::captured_errors())
 				std::fprintf(stderr, "orv-fomod: %s\n", error.c_str());
 			return diag::captured_errors().empty() ? code : 1;
 		}
-		if (mode == "read" && argc == 2)
+		if (args.size() == 1 && args[0] == "read")
 			return read();
-		std::fprintf(stderr, "usage: orv-fomod write FILE... | orv-fomod read\n");
+		std::fprintf(stderr, "usage: orv-fomod write --readme README --license LICENSE FILE... | orv-fomod read\n");
 		return 2;
 	} catch (const std::exception& e) {
 		std::fprintf(stderr, "orv-fomod: %s\n", e.what());
