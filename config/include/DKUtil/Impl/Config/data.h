@@ -39,15 +39,20 @@ namespace DKUtil::Config::detail
 		return "";
 	}
 
+	template <class T, DataType Tag> class AData;
+
+	// Only AData sets a type tag, and the tag it sets is its own: a setting's tag names its type.
 	class IData
 	{
 	public:
-		explicit IData(DataType type) noexcept : _type(type) { }
 		virtual ~IData() = default;
 
 		[[nodiscard]] DataType type() const noexcept { return _type; }
 
 	private:
+		template <class T, DataType Tag> friend class AData;
+		explicit IData(DataType type) noexcept : _type(type) { }
+
 		DataType _type;
 	};
 
