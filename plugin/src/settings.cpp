@@ -10,11 +10,9 @@
 #include "plugin/follow.h"
 #include "plugin/names.h"
 
-#include <array>
 #include <atomic>
 #include <exception>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace settings
@@ -46,33 +44,17 @@ namespace settings
 			return line;
 		}
 
-		// Settings of the same keys and sections as the registered ones, for a reading whose
-		// values are kept only when all of them are good.
-		template <std::size_t... I> std::array<Boolean, sizeof...(I)> staged_copies(std::index_sequence<I...>)
-		{
-			return { Boolean{ registered[I].setting.key(), registered[I].setting.section() }... };
-		}
-
 		ORV_COLD void read_again()
 		{
 			auto& file = settings_file();
-			// A key the new file lacks gets its default, as at start: the file means what it would
-			// mean at the next start. Both values are kept when anything in it is wrong.
-			auto staged = staged_copies(std::make_index_sequence<registered.size()>());
-			SettingsTable staging;
-			for (std::size_t i = 0; i < registered.size(); ++i)
-				DKUtil::Config::detail::register_setting(staging, staged[i], registered[i].default_value);
-
-			const auto result = file.ReadIfChanged(staging);
+			const auto result = file.ReadIfChanged();
 			using Outcome = DKUtil::Config::SettingsFile::Reread::Outcome;
 			switch (result.outcome) {
 			case Outcome::read: {
 				std::string values;
-				for (std::size_t i = 0; i < registered.size(); ++i) {
-					registered[i].setting.set_value(staged[i].value());
+				for (const auto& entry : registered)
 					values += fmt::format(
-						"{}{} = {}", i == 0 ? "" : ", ", registered[i].setting.key(), registered[i].setting.value());
-				}
+						"{}{} = {}", values.empty() ? "" : ", ", entry.setting.key(), entry.setting.value());
 				publish();
 				logs::info("{} read again: {}", file.file_name(), values);
 				break;

@@ -112,6 +112,18 @@ namespace DKUtil::Config::detail
 			_value = std::move(value);
 		}
 
+		// The other's value or list as it holds them, unclamped: they are already what a reading
+		// or a registration made them.
+		void take_value_of(const AData& other)
+		{
+			if (other._is_collection)
+				_collection = std::make_unique<std::vector<T>>(*other._collection);
+			else
+				_collection.reset();
+			_is_collection = other._is_collection;
+			_value = other.value();
+		}
+
 		void clamp() requires is_numeric
 		{
 			if (_minimum > _maximum)
