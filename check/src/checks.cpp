@@ -7,7 +7,7 @@
 #include "diag/documents.h"
 #include "diag/report_capture.h"
 #include "orvelline_version.h"
-#include "plugin/hooks.h"
+#include "plugin/game.h"
 #include "plugin/names.h"
 #include "plugin/record.h"
 #include "plugin/settings.h"

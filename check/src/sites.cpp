@@ -7,7 +7,7 @@
 #include "REL/Segment.h"
 #include "orvelline_version.h"
 #include "SFSE/CallSite.h"
-#include "plugin/hooks.h"
+#include "plugin/game.h"
 
 #include <fmt/format.h>
 

@@ -5,7 +5,7 @@
 #include "check_fixture.h"
 #include "installed_game.h"
 #include "game_run.h"
-#include "plugin/hooks.h"
+#include "plugin/game.h"
 #include "win/win.h"
 #include "writer.h"
 

@@ -4,7 +4,7 @@
 // stand-in game folder and checked against the line and fix a player reads.
 
 #include "check_fixture.h"
-#include "plugin/hooks.h"
+#include "plugin/game.h"
 #include "writer.h"
 
 #include <gtest/gtest.h>

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <source_location>
+#include <type_traits>
 
 template class CSimpleIniTempl<char, SI_NoCase<char>, SI_ConvertA<char>>;
 
@@ -40,31 +41,27 @@ namespace DKUtil::Config::detail
 			void operator()(std::FILE* file) const noexcept { std::fclose(file); }
 		};
 
-		std::optional<std::string> value_text(const IData& setting)
+		// The one dispatch by type tag: the tag names the setting's type, since only AData sets
+		// one. A tag without a type (kError) visits nothing.
+		template <class Visit> void visit_typed(IData& setting, Visit&& visit)
 		{
 			switch (setting.type()) {
-			case DataType::kBoolean:
-				if (const auto* b = dynamic_cast<const Boolean*>(&setting))
-					return b->value() ? "true" : "false";
-				break;
-			case DataType::kDouble:
-				if (const auto* d = dynamic_cast<const Double*>(&setting))
-					return fmt::format("{:f}", d->value());
-				break;
-			case DataType::kInteger:
-				if (const auto* i = dynamic_cast<const Integer*>(&setting))
-					return fmt::format("{}", i->value());
-				break;
-			case DataType::kString:
-				if (const auto* s = dynamic_cast<const String*>(&setting)) {
-					if (s->is_collection() && s->collection())
-						return fmt::format("{}", fmt::join(*s->collection(), ", "));
-					return s->value();
-				}
-				break;
-			default: break;
+			case DataType::kBoolean: visit(static_cast<Boolean&>(setting)); break;
+			case DataType::kDouble: visit(static_cast<Double&>(setting)); break;
+			case DataType::kInteger: visit(static_cast<Integer&>(setting)); break;
+			case DataType::kString: visit(static_cast<String&>(setting)); break;
+			case DataType::kError: break;
 			}
-			return std::nullopt;
+		}
+
+		std::string value_text(const Boolean& b) { return b.value() ? "true" : "false"; }
+		std::string value_text(const Double& d) { return fmt::format("{:f}", d.value()); }
+		std::string value_text(const Integer& i) { return fmt::format("{}", i.value()); }
+		std::string value_text(const String& s)
+		{
+			if (s.is_collection() && s.collection())
+				return fmt::format("{}", fmt::join(*s.collection(), ", "));
+			return s.value();
 		}
 	}
 
@@ -105,12 +102,9 @@ namespace DKUtil::Config::detail
 
 	ORV_COLD Ini::Ini(
 		std::uint32_t id, std::string file_path, std::string file_name, std::string content, SettingsTable& table)
-		: IParser(id, std::move(file_path), std::move(file_name), std::move(content), table),
-		  _document(/* UTF-8 */ false, /* several values per key */ false, /* multi-line values */ false)
+		: IParser(id, std::move(file_path), std::move(file_name), std::move(content), table)
 	{
-		_document.SetSpaces(true);
-		_document.SetQuotes(false);
-		_document.SetAllowKeyOnly(false);
+		set_up(_document);
 	}
 
 	Ini::~Ini() = default;
@@ -194,36 +188,32 @@ namespace DKUtil::Config::detail
 
 	template <class Setting, class Convert>
 	void Ini::convert(
-		IData& setting, std::string_view key, std::string_view value, std::string_view label, Convert&& items_of)
+		Setting& setting, std::string_view key, std::string_view value, std::string_view label, Convert&& items_of)
 	{
-		if (auto* typed = dynamic_cast<Setting*>(&setting)) {
-			try {
-				store(*typed, items_of(value));
-			} catch (const std::exception& e) {
-				err_mismatch(e.what(), key, label, value);
-			}
+		try {
+			store(setting, items_of(value));
+		} catch (const std::exception& e) {
+			err_mismatch(e.what(), key, label, value);
 		}
 	}
 
 	ORV_COLD void Ini::apply(IData& setting, std::string_view key, std::string_view value)
 	{
-		switch (setting.type()) {
-		case DataType::kBoolean:
-			if (auto* b = dynamic_cast<Boolean*>(&setting)) {
+		visit_typed(setting, [&]<class Setting>(Setting& typed) {
+			if constexpr (std::is_same_v<Setting, Boolean>) {
 				if (const auto v = parse_bool(value))
-					b->set_value(*v);
+					typed.set_value(*v);
 				else
 					err_mismatch("Invalid bool input", key, "Boolean", value);
+			} else if constexpr (std::is_same_v<Setting, Double>) {
+				// A list stores all of its numbers or none.
+				convert(typed, key, value, "Double", doubles_of);
+			} else if constexpr (std::is_same_v<Setting, Integer>) {
+				convert(typed, key, value, "Integer", integers_of);
+			} else {
+				convert(typed, key, value, "String", strings_of);
 			}
-			break;
-		case DataType::kDouble:
-			// A list stores all of its numbers or none.
-			convert<Double>(setting, key, value, "Double", doubles_of);
-			break;
-		case DataType::kInteger: convert<Integer>(setting, key, value, "Integer", integers_of); break;
-		case DataType::kString: convert<String>(setting, key, value, "String", strings_of); break;
-		default: break;
-		}
+		});
 	}
 
 	ORV_COLD void Ini::err_mismatch(
@@ -259,7 +249,8 @@ namespace DKUtil::Config::detail
 
 			for (const auto key : _table.keys()) {
 				const auto& entry = *_table.find(key);
-				const auto value = value_text(*entry.setting);
+				std::optional<std::string> value;
+				visit_typed(*entry.setting, [&](const auto& typed) { value = value_text(typed); });
 				if (!value)
 					continue;
 				const std::string section = entry.section.empty() ? std::string("Global") : std::string(entry.section);

@@ -1,7 +1,8 @@
 #include "DKUtil/Impl/Config/lines.h"
+#include "win/ascii.h"
 #include "win/cold.h"
 
-#include "DKUtil/Impl/Config/ini.h"
+#include "DKUtil/Impl/Config/document.h"
 
 namespace DKUtil::Config::detail
 {
@@ -29,18 +30,15 @@ namespace DKUtil::Config::detail
 				read.kind = IniLine::Kind::comment;
 				return read;
 			}
-			Ini::Document document(
-				/* UTF-8 */ false, /* several values per key */ false, /* multi-line values */ false);
-			document.SetSpaces(true);
-			document.SetQuotes(false);
-			document.SetAllowKeyOnly(false);
+			Document document;
+			set_up(document);
 			if (document.LoadData(read.text.data(), read.text.size()) < 0)
 				return read;
-			Ini::Document::TNamesDepend sections;
+			Document::TNamesDepend sections;
 			document.GetAllSections(sections);
 			if (sections.empty())
 				return read;
-			Ini::Document::TNamesDepend keys;
+			Document::TNamesDepend keys;
 			document.GetAllKeys(sections.front().pItem, keys);
 			if (keys.empty()) {
 				read.kind = IniLine::Kind::section;
@@ -74,14 +72,5 @@ namespace DKUtil::Config::detail
 		return lines;
 	}
 
-	bool same_ini_name(std::string_view a, std::string_view b) noexcept
-	{
-		const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-		if (a.size() != b.size())
-			return false;
-		for (std::size_t i = 0; i < a.size(); ++i)
-			if (fold(a[i]) != fold(b[i]))
-				return false;
-		return true;
-	}
+	bool same_ini_name(std::string_view a, std::string_view b) noexcept { return win::ascii_iequal(a, b); }
 }

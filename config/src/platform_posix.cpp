@@ -37,6 +37,12 @@ namespace DKUtil::Config::detail
 		return absolute.string();
 	}
 
+	std::string working_folder()
+	{
+		std::error_code error;
+		return std::filesystem::current_path(error).string();
+	}
+
 	std::optional<FileStamp> file_stamp(std::string_view path)
 	{
 		struct stat info

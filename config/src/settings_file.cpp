@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include <atomic>
-#include <system_error>
 #include <utility>
 
 namespace DKUtil::Config
@@ -16,12 +15,12 @@ namespace DKUtil::Config
 	{
 		std::atomic<std::uint32_t> parser_counter{ 0 };
 
-		bool holds_a_setting(const detail::Ini::Document& document, const detail::SettingsTable& table)
+		bool holds_a_setting(const detail::Document& document, const detail::SettingsTable& table)
 		{
-			detail::Ini::Document::TNamesDepend sections;
+			detail::Document::TNamesDepend sections;
 			document.GetAllSections(sections);
 			for (const auto& section : sections) {
-				detail::Ini::Document::TNamesDepend keys;
+				detail::Document::TNamesDepend keys;
 				document.GetAllKeys(section.pItem, keys);
 				for (const auto& key : keys)
 					if (table.find(key.pItem))
@@ -39,103 +38,130 @@ namespace DKUtil::Config
 
 	SettingsFile::~SettingsFile() = default;
 
+	// The one place where the file's text is read, at start and at each reading while the game
+	// runs.
+	ORV_COLD void SettingsFile::parse(detail::Ini& parser, const std::string& path)
+	{
+		const auto text = detail::read_settings_text(path);
+		if (!text.refused && _on_text_read)
+			_on_text_read(text.text);
+		parser.Parse(text);
+	}
+
 	ORV_COLD void SettingsFile::Load()
 	{
-		const auto& path = _parser->file_path();
+		// The settings file's parser is always an Ini.
+		auto& parser = static_cast<detail::Ini&>(*_parser);
+		const auto& path = parser.file_path();
 		// The game or another plug-in may change the working folder later, and the relative path
 		// would then name another folder's file.
 		if (auto absolute = detail::absolute_path(path)) {
 			_followed = *std::move(absolute);
 		} else {
 			_followed = path;
-			std::error_code error;
-			_start_folder = std::filesystem::current_path(error);
+			_start_folder = detail::working_folder();
 		}
 		// A path the system cannot answer for, a denied folder say, counts as present: the parse
 		// then reports the failed load, where writing defaults could replace a file we cannot see.
 		if (!detail::presence_at(path).absent()) {
 			// Taken before the reading, so that a save during it counts as a change.
 			_stamp = detail::file_stamp(path);
-			_parser->Parse(nullptr);
-			// The settings file's parser is always an Ini.
-			if (static_cast<const detail::Ini&>(*_parser).load_failed()) {
-				_retry = _start_load_failed = true;
-				_refused = _stamp;
+			parse(parser, path);
+			if (parser.load_failed()) {
+				_doing = Doing::retrying_told;
+				_told = { .stamp = _stamp, .problems = {} };
 			}
 			return;
 		}
-		_parser->Generate();
-		_parser->Write({});
+		parser.Generate();
+		parser.Write({});
 		_stamp = detail::file_stamp(path);
 	}
 
-	ORV_COLD SettingsFile::Reread SettingsFile::ReadIfChanged(detail::SettingsTable& staging)
+	ORV_COLD SettingsFile::Reread SettingsFile::ReadIfChanged()
 	{
-		using Outcome = Reread::Outcome;
-		if (_start_folder) {
-			std::error_code error;
-			if (std::filesystem::current_path(error) != *_start_folder)
-				return {};
-		}
-		const bool empty_seen = std::exchange(_empty_seen, false);
+		if (_start_folder && detail::working_folder() != *_start_folder)
+			return {};
 		const auto now = detail::file_stamp(_followed);
 		if (!now && detail::presence_at(_followed).absent()) {
 			// Only a file there before is said to be gone, and only once: it stays gone until
 			// the next start writes the defaults.
-			if (!_stamp || std::exchange(_removed, true))
+			if (!_stamp) {
+				_doing = Doing::following;
 				return {};
-			return { .outcome = Outcome::removed, .problems = {} };
+			}
+			if (std::exchange(_doing, Doing::gone) == Doing::gone)
+				return {};
+			return { .outcome = Reread::Outcome::removed, .problems = {} };
 		}
-		_removed = false;
-		if (now && now == _stamp && !_retry && !empty_seen)
-			return {};
+		switch (_doing) {
+		case Doing::following:
+		case Doing::gone:
+			if (now && now == _stamp) {
+				_doing = Doing::following;
+				return {};
+			}
+			return read_again(now);
+		case Doing::second_look:
+		case Doing::retrying:
+		case Doing::retrying_told: return read_again(now);
+		}
+		return {};
+	}
 
-		Reread result;
-		const auto refuse = [&] {
-			result.outcome = Outcome::refused;
-			// A file held open is tried at every call: its problem is told once. The start's box
-			// told the start's own.
-			const bool told
-				= now == _refused && (result.problems == _refused_problems || (_start_load_failed && _retry));
-			_start_load_failed = false;
-			_refused = now;
-			_refused_problems = result.problems;
-			if (told)
-				result.problems.clear();
-			return result;
-		};
+	ORV_COLD SettingsFile::Reread SettingsFile::read_again(const std::optional<detail::FileStamp>& now)
+	{
+		const auto was = std::exchange(_doing, Doing::following);
 		if (now && now->size > largest_reread) {
 			_stamp = now;
-			_retry = false;
-			result.problems.push_back(fmt::format(
-				"the file holds {} bytes, and one over {} bytes is read only at start", now->size, largest_reread));
-			return refuse();
+			return refuse(now,
+				{ fmt::format("the file holds {} bytes, and one over {} bytes is read only at start", now->size,
+					largest_reread) },
+				false);
 		}
 
-		detail::Ini reader(_id, _followed, _file_name, std::string(), staging);
-		std::vector<detail::Problem> problems;
-		reader.report_into(&problems);
-		reader.Parse(nullptr);
-		for (auto& problem : problems)
-			result.problems.push_back(std::move(problem.detail));
-		_retry = reader.load_failed();
-		if (!result.problems.empty()) {
-			// A file read with a bad value stays refused until it changes.
-			if (!_retry)
+		// A key the file lacks gets its default, as at start: the file means what it would mean
+		// at the next start.
+		for (const auto& staged : _staged)
+			staged->reset();
+		detail::Ini reader(_id, _followed, _file_name, std::string(), _staging);
+		std::vector<detail::Problem> found;
+		reader.report_into(&found);
+		parse(reader, _followed);
+		if (!found.empty()) {
+			std::vector<std::string> problems;
+			for (auto& problem : found)
+				problems.push_back(std::move(problem.detail));
+			// A file read with a bad value stays refused until it changes; one that could not be
+			// loaded is tried again.
+			if (reader.load_failed())
+				_doing = Doing::retrying;
+			else
 				_stamp = now;
-			return refuse();
+			return refuse(now, std::move(problems), was == Doing::retrying_told && reader.load_failed());
 		}
 		// The defaults, only when the next call finds the file as bare: an editor that empties it
 		// before it writes may have been caught in between.
-		if (!empty_seen && !holds_a_setting(reader.document(), staging)) {
-			_empty_seen = true;
-			return { .outcome = Outcome::waiting, .problems = {} };
+		if (was != Doing::second_look && !holds_a_setting(reader.document(), _staging)) {
+			_doing = Doing::second_look;
+			return { .outcome = Reread::Outcome::waiting, .problems = {} };
 		}
 		_stamp = now;
-		_start_load_failed = false;
-		_refused.reset();
-		_refused_problems.clear();
-		result.outcome = Outcome::read;
-		return result;
+		_told = {};
+		for (const auto& staged : _staged)
+			staged->commit();
+		return { .outcome = Reread::Outcome::read, .problems = {} };
+	}
+
+	ORV_COLD SettingsFile::Reread SettingsFile::refuse(
+		const std::optional<detail::FileStamp>& now, std::vector<std::string> problems, bool told_at_start)
+	{
+		// A file held open is tried at every call: its problems are told once. The start's box
+		// told the start's own.
+		const bool told = now == _told.stamp && (problems == _told.problems || told_at_start);
+		_told = { .stamp = now, .problems = problems };
+		if (told)
+			problems.clear();
+		return { .outcome = Reread::Outcome::refused, .problems = std::move(problems) };
 	}
 }

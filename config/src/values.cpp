@@ -1,27 +1,13 @@
 #include "DKUtil/Impl/Config/values.h"
+#include "win/ascii.h"
 #include "win/cold.h"
 
-#include <cctype>
 #include <stdexcept>
 
 namespace DKUtil::Config::detail
 {
 	namespace
 	{
-		bool equals_upper(std::string_view text, std::string_view word)
-		{
-			if (text.size() != word.size())
-				return false;
-			for (std::size_t i = 0; i < text.size(); ++i) {
-				// toupper takes an unsigned char value: a plain char above 0x7F would be negative.
-				const auto a = std::toupper(static_cast<unsigned char>(text[i]));
-				const auto b = std::toupper(static_cast<unsigned char>(word[i]));
-				if (a != b)
-					return false;
-			}
-			return true;
-		}
-
 		void replace_all(std::string& text, std::string_view from, std::string_view to)
 		{
 			for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -63,9 +49,9 @@ namespace DKUtil::Config::detail
 
 	std::optional<bool> parse_bool(std::string_view text)
 	{
-		if (text == "0" || equals_upper(text, "false"))
+		if (text == "0" || win::ascii_iequal(text, "false"))
 			return false;
-		if (text == "1" || equals_upper(text, "true"))
+		if (text == "1" || win::ascii_iequal(text, "true"))
 			return true;
 		return std::nullopt;
 	}

@@ -155,6 +155,8 @@ TEST(SettingsPath, JoinRule)
 		{ "relative folder", "sub\\x.ini", "Data\\SFSE\\Plugins\\sub\\x.ini" },
 		{ "absolute name replaces the folder", "C:\\Games\\x.ini", "C:\\Games\\x.ini" },
 		{ "network name replaces the folder", "\\\\server\\share\\x.ini", "\\\\server\\share\\x.ini" },
+		{ "name from the root replaces the relative folder", "\\x.ini", "\\x.ini" },
+		{ "drive-relative name replaces the folder", "D:x.ini", "D:x.ini" },
 	};
 	if (::GetACP() == 1252)
 		cases.push_back({ "ANSI bytes survive", "Caf\xE9.ini", "Data\\SFSE\\Plugins\\Caf\xE9.ini" });

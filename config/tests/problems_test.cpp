@@ -148,12 +148,9 @@ TEST_F(InFolder, AReadingDuringPlayKeepsTheValuesOfAFileThatHoldsNulBytes)
 	write_bytes(file_path, "[General]\nbNoFastTravelOutsideShip = true\n");
 	LoadedFile loaded;
 	write_bytes(file_path, utf16_without_mark("[General]\r\nbNoFastTravelOutsideShip = false\r\n"));
-	Boolean interiors{ interiors_key, "General" }, outside{ outside_key, "General" };
-	SettingsTable staging;
-	register_setting(staging, interiors, false);
-	register_setting(staging, outside, false);
-	const auto result = loaded.file.ReadIfChanged(staging);
+	const auto result = loaded.file.ReadIfChanged();
 	EXPECT_EQ(result.outcome, DKUtil::Config::SettingsFile::Reread::Outcome::refused);
+	EXPECT_TRUE(loaded.outside.value());
 	EXPECT_EQ(result.problems,
 		std::vector<std::string>{ loading_failed(loaded, nul_text, fs::absolute(file_path).string()) });
 	EXPECT_TRUE(fake_report::reports().empty());

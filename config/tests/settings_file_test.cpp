@@ -35,6 +35,9 @@ namespace
 	// The settings file's path as the platform joins it.
 	const std::string file_path = DKUtil::Config::detail::join_path(settings_folder, "Orvelline.ini");
 
+	std::vector<std::string> texts_read;
+	void remember_text(std::string_view text) { texts_read.emplace_back(text); }
+
 	std::string loading_failed(const LoadedFile& loaded)
 	{
 		return "DKU_C: Parser#" + std::to_string(loaded.file.id()) + ": Loading failed! -> " + file_path + "\n";
@@ -113,7 +116,7 @@ TEST_F(InFolder, ReadingAgainTakesOnlyAChangedFileAndTellsEachProblemOnce)
 		std::string bytes = {};
 		Outcome outcome = Outcome::unchanged;
 		std::vector<std::string> problems = {};
-		bool interiors = false;  // the staging settings after a reading
+		bool interiors = false;  // the settings after a reading
 		bool outside = false;
 	} steps[] = {
 		{ .name = "as loaded", .change = Change::none, .outcome = Outcome::unchanged },
@@ -173,12 +176,8 @@ TEST_F(InFolder, ReadingAgainTakesOnlyAChangedFileAndTellsEachProblemOnce)
 			break;
 		case Change::remove: fs::remove_all(file_path); break;
 		}
-		Boolean interiors{ interiors_key, "General" }, outside{ outside_key, "General" };
-		SettingsTable staging;
-		register_setting(staging, interiors, false);
-		register_setting(staging, outside, false);
-
-		const auto result = loaded.file.ReadIfChanged(staging);
+		const bool interiors_before = loaded.interiors.value(), outside_before = loaded.outside.value();
+		const auto result = loaded.file.ReadIfChanged();
 		EXPECT_EQ(result.outcome, step.outcome);
 		if (step.problems == std::vector<std::string>{ "load" }) {
 			ASSERT_EQ(result.problems.size(), 1u);
@@ -188,14 +187,16 @@ TEST_F(InFolder, ReadingAgainTakesOnlyAChangedFileAndTellsEachProblemOnce)
 		} else {
 			EXPECT_EQ(result.problems, step.problems);
 		}
+		// The settings take a reading's values only when it is good.
 		if (step.outcome == Outcome::read) {
-			EXPECT_EQ(interiors.value(), step.interiors);
-			EXPECT_EQ(outside.value(), step.outside);
+			EXPECT_EQ(loaded.interiors.value(), step.interiors);
+			EXPECT_EQ(loaded.outside.value(), step.outside);
+		} else {
+			EXPECT_EQ(loaded.interiors.value(), interiors_before);
+			EXPECT_EQ(loaded.outside.value(), outside_before);
 		}
-		// Nothing is shown, and the loaded settings are left to the caller.
+		// Nothing is shown.
 		EXPECT_TRUE(fake_report::reports().empty());
-		EXPECT_FALSE(loaded.interiors.value());
-		EXPECT_FALSE(loaded.outside.value());
 	}
 	EXPECT_EQ(read_bytes(file_path), steps[std::size(steps) - 1].bytes);
 }
@@ -208,21 +209,17 @@ TEST_F(InFolder, AFileThatFailedToLoadAtStartIsTriedAgainAtEveryReading)
 	ASSERT_EQ(fake_report::reports().size(), 1u);
 	fake_report::reports().clear();
 
-	Boolean interiors{ interiors_key, "General" }, outside{ outside_key, "General" };
-	SettingsTable staging;
-	register_setting(staging, interiors, false);
-	register_setting(staging, outside, false);
 	// The start's box told the problem: trying again says nothing while the folder stays.
 	for (int i = 0; i < 2; ++i) {
-		const auto result = loaded.file.ReadIfChanged(staging);
+		const auto result = loaded.file.ReadIfChanged();
 		EXPECT_EQ(result.outcome, Outcome::refused) << i;
 		EXPECT_TRUE(result.problems.empty()) << i;
 	}
 	fs::remove(file_path);
 	write_bytes(file_path, "[General]\r\nbNoFastTravelInInteriors = true\r\n");
-	const auto result = loaded.file.ReadIfChanged(staging);
+	const auto result = loaded.file.ReadIfChanged();
 	EXPECT_EQ(result.outcome, Outcome::read);
-	EXPECT_TRUE(interiors.value());
+	EXPECT_TRUE(loaded.interiors.value());
 	EXPECT_TRUE(fake_report::reports().empty());
 }
 
@@ -234,13 +231,33 @@ TEST_F(InFolder, TheFileReadAgainIsTheOneTheStartReadWhereverTheWorkingFolderMov
 	write_bytes(fs::path("elsewhere") / file_path, "[General]\r\nbNoFastTravelInInteriors = true\r\n");
 	fs::current_path("elsewhere");
 
-	Boolean interiors{ interiors_key, "General" }, outside{ outside_key, "General" };
-	SettingsTable staging;
-	register_setting(staging, interiors, false);
-	register_setting(staging, outside, false);
-	EXPECT_EQ(loaded.file.ReadIfChanged(staging).outcome, Outcome::unchanged);
+	EXPECT_EQ(loaded.file.ReadIfChanged().outcome, Outcome::unchanged);
 	write_bytes(fs::path("..") / file_path, "[General]\r\nbNoFastTravelOutsideShip = true\r\n");
-	EXPECT_EQ(loaded.file.ReadIfChanged(staging).outcome, Outcome::read);
+	EXPECT_EQ(loaded.file.ReadIfChanged().outcome, Outcome::read);
+	EXPECT_FALSE(loaded.interiors.value());
+	EXPECT_TRUE(loaded.outside.value());
+}
+
+TEST_F(InFolder, ReadingAgainGivesAKeyTheFileLacksItsRegisteredDefaultAndShowsEachTextRead)
+{
+	const std::string start = "[General]\r\nbNoFastTravelInInteriors = false\r\n";
+	// Of another size than the start's file, so that the change shows within one time stamp.
+	const std::string saved = "[General]\r\nbNoFastTravelOutsideShip = 0\r\n";
+	write_bytes(file_path, start);
+	Boolean interiors{ interiors_key, "General" }, outside{ outside_key, "General" };
+	SettingsFile file("Orvelline.ini");
+	texts_read.clear();
+	file.on_text_read(remember_text);
+	file.register_setting(interiors, true);
+	file.register_setting(outside, true);
+	file.Load();
 	EXPECT_FALSE(interiors.value());
 	EXPECT_TRUE(outside.value());
+
+	EXPECT_EQ(file.ReadIfChanged().outcome, SettingsFile::Reread::Outcome::unchanged);
+	write_bytes(file_path, saved);
+	EXPECT_EQ(file.ReadIfChanged().outcome, SettingsFile::Reread::Outcome::read);
+	EXPECT_TRUE(interiors.value());
+	EXPECT_FALSE(outside.value());
+	EXPECT_EQ(texts_read, (std::vector<std::string>{ start, saved }));
 }

@@ -32,7 +32,7 @@ TEST(Values, SplitRule)
 
 TEST(Values, BoolWordsWithBytesAboveAscii)
 {
-	// Bytes above 0x7F go to toupper as unsigned char; none of them makes a bool word.
+	// Only ASCII letters fold: no byte above 0x7F makes a bool word, in any code page.
 	for (const char* text : { "\xE6rue", "f\xC1lse", "\xFF", "tru\xC5" })
 		EXPECT_EQ(parse_bool(text), std::nullopt) << text;
 }

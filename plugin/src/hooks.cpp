@@ -1,15 +1,13 @@
-// Redirects the two fast-travel calls of the game to the hooks, and reaches the game's player and
-// ship query through the address library.
+// Redirects the two fast-travel calls of the game to the hooks.
 
 #include "plugin/hooks.h"
 
 #include "DKUtil/Logger.h"
-#include "REL/ID.h"
 #include "REL/Module.h"
 #include "REL/Segment.h"
 #include "SFSE/CallSite.h"
 #include "SFSE/Trampoline.h"
-#include "plugin/follow.h"
+#include "plugin/game.h"
 #include "plugin/rules.h"
 #include "win/win.h"
 
@@ -35,16 +33,6 @@ namespace plugin
 		};
 		std::array<Redirect, call_sites.size()> redirects{ { { fast_travel_hook_1 }, { fast_travel_hook_2 } } };
 
-		// The base is kept: each module request asks the system for the executable's handle, which
-		// would cost a hook far more than the table lookup itself.
-		std::uint64_t game_base()
-		{
-			static const std::uint64_t base = REL::Module::get().base();
-			return base;
-		}
-
-		std::uint64_t game_address(std::uint64_t id) { return game_base() + REL::IDDatabase::id2offset(id); }
-
 		template <std::size_t Site> std::uint64_t site_address()
 		{
 			static const std::uint64_t address = game_address(call_sites[Site].function_id) + call_sites[Site].offset;
@@ -67,13 +55,9 @@ namespace plugin
 
 		std::optional<win::memory_region> query_region(std::uint64_t at) { return win::query_memory(at).value; }
 
-		// A refusal of the game costs nothing more; only a check that may go ahead follows the file.
 		template <std::size_t Site> bool narrowed(void* a, void* b, void* c, void* d)
 		{
-			if (!redirects[Site].saved_callee(a, b, c, d))
-				return false;
-			settings::follow_file();
-			return restrict_fast_travel(true);
+			return restrict_fast_travel(redirects[Site].saved_callee(a, b, c, d));
 		}
 
 		void redirect(std::uint64_t site, Redirect& to)
@@ -108,19 +92,4 @@ namespace plugin
 
 	bool fast_travel_hook_1(void* a, void* b, void* c, void* d) { return narrowed<0>(a, b, c, d); }
 	bool fast_travel_hook_2(void* a, void* b, void* c, void* d) { return narrowed<1>(a, b, c, d); }
-
-	void* get_player()
-	{
-		static void* const volatile* const variable = reinterpret_cast<void* const volatile*>(game_address(id::player));
-		// Read afresh each time: the game sets the player when a save loads.
-		return *variable;
-	}
-
-	std::uintptr_t ship_query(void* player, bool flag)
-	{
-		// Its address is looked up at every call rather than kept: one search of the loaded table,
-		// a few nanoseconds beside the game's own query.
-		using Query = std::uintptr_t (*)(void*, bool);
-		return reinterpret_cast<Query>(game_address(id::ship_query))(player, flag);
-	}
 }

@@ -2,8 +2,8 @@
 
 #include "plugin/rules.h"
 
-#include "plugin/hooks.h"
-#include "plugin/settings.h"
+#include "plugin/game.h"
+#include "plugin/rule_values.h"
 
 namespace plugin
 {
@@ -11,6 +11,7 @@ namespace plugin
 	{
 		if (!answer)
 			return false;
+		settings::follow_file();
 		void* const player = get_player();
 		if (!player)
 			return true;

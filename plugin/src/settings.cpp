@@ -7,14 +7,16 @@
 #include "DKUtil/Config.h"
 #include "DKUtil/Logger.h"
 #include "diag/report.h"
-#include "plugin/follow.h"
 #include "plugin/names.h"
+#include "win/ticks.h"
 
-#include <array>
+#include <fmt/format.h>
+
 #include <atomic>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace settings
@@ -28,6 +30,44 @@ namespace settings
 			static DKUtil::Config::SettingsFile file(plugin::names::settings_file);
 			return file;
 		}
+
+		// When the settings file is due its next look. Read by every check that may go ahead;
+		// written at start and then only by the thread that looks.
+		class LookClock
+		{
+		public:
+			// Unsigned, so the tick count's wrap-around still counts forward.
+			[[nodiscard]] bool due(std::uint32_t now) const noexcept
+			{
+				return now - _last.load(std::memory_order_relaxed) >= _interval.load(std::memory_order_relaxed);
+			}
+
+			// Once the start has read or written the file. A little over a second: the count may lag
+			// real time by a tick or, under Wine, by the 16 ms or so between its updates, and the
+			// file is looked at no more than once a second.
+			void start(std::uint32_t now) noexcept
+			{
+				_last.store(now, std::memory_order_relaxed);
+				_interval.store(win::ticks_in(1050), std::memory_order_relaxed);
+			}
+
+			// Whether the look is due at `now`, which then counts as the last one. One thread at a
+			// time.
+			bool take(std::uint32_t now) noexcept
+			{
+				if (!due(now))
+					return false;
+				_last.store(now, std::memory_order_relaxed);
+				return true;
+			}
+
+		private:
+			std::atomic<std::uint32_t> _last{ 0 };  // in ticks
+			// Until the start, no look is due.
+			std::atomic<std::uint32_t> _interval{ std::numeric_limits<std::uint32_t>::max() };
+		};
+
+		LookClock look_clock;
 
 		// The reports' details in one log line.
 		std::string one_line(const std::vector<std::string>& details)
@@ -46,33 +86,17 @@ namespace settings
 			return line;
 		}
 
-		// Settings of the same keys and sections as the registered ones, for a reading whose
-		// values are kept only when all of them are good.
-		template <std::size_t... I> std::array<Boolean, sizeof...(I)> staged_copies(std::index_sequence<I...>)
-		{
-			return { Boolean{ registered[I].setting.key(), registered[I].setting.section() }... };
-		}
-
 		ORV_COLD void read_again()
 		{
 			auto& file = settings_file();
-			// A key the new file lacks gets its default, as at start: the file means what it would
-			// mean at the next start. Both values are kept when anything in it is wrong.
-			auto staged = staged_copies(std::make_index_sequence<registered.size()>());
-			SettingsTable staging;
-			for (std::size_t i = 0; i < registered.size(); ++i)
-				DKUtil::Config::detail::register_setting(staging, staged[i], registered[i].default_value);
-
-			const auto result = file.ReadIfChanged(staging);
+			const auto result = file.ReadIfChanged();
 			using Outcome = DKUtil::Config::SettingsFile::Reread::Outcome;
 			switch (result.outcome) {
 			case Outcome::read: {
 				std::string values;
-				for (std::size_t i = 0; i < registered.size(); ++i) {
-					registered[i].setting.set_value(staged[i].value());
+				for (const auto& entry : registered)
 					values += fmt::format(
-						"{}{} = {}", i == 0 ? "" : ", ", registered[i].setting.key(), registered[i].setting.value());
-				}
+						"{}{} = {}", values.empty() ? "" : ", ", entry.setting.key(), entry.setting.value());
 				publish();
 				logs::info("{} read again: {}", file.file_name(), values);
 				break;
@@ -90,6 +114,23 @@ namespace settings
 			case Outcome::unchanged:
 			case Outcome::waiting: break;
 			}
+		}
+
+		ORV_COLD void look_at_file() noexcept
+		{
+			// One reader at a time; the others go on with the current values instead of waiting.
+			static std::atomic_flag reading;
+			if (reading.test_and_set(std::memory_order_acquire))
+				return;
+			// The clock read anew: another thread may have looked since this one read it.
+			if (look_clock.take(win::ticks())) {
+				try {
+					read_again();
+				} catch (...) {
+					// Out of memory, mostly: the values stay, and the next change is read again.
+				}
+			}
+			reading.clear(std::memory_order_release);
 		}
 	}
 
@@ -109,20 +150,9 @@ namespace settings
 		}
 	}
 
-	void look_at_file() noexcept
+	void follow_file() noexcept
 	{
-		// One reader at a time; the others go on with the current values instead of waiting.
-		static std::atomic_flag reading;
-		if (reading.test_and_set(std::memory_order_acquire))
-			return;
-		// The clock read anew: another thread may have looked since this one read it.
-		if (look_clock.take(win::ticks())) {
-			try {
-				read_again();
-			} catch (...) {
-				// Out of memory, mostly: the values stay, and the next change is read again.
-			}
-		}
-		reading.clear(std::memory_order_release);
+		if (look_clock.due(win::ticks())) [[unlikely]]
+			look_at_file();
 	}
 }

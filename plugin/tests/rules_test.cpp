@@ -1,7 +1,8 @@
 // The fast-travel rule against a game of plain values: the decision table, and how often the
-// rule asks the game for the player and the ship query. Platform-free: the test is the game.
+// rule asks the game for the player and the ship query, and looks at the settings file.
+// Platform-free: the test is the game and the file.
 
-#include "plugin/hooks.h"
+#include "plugin/game.h"
 #include "plugin/rules.h"
 #include "plugin/settings.h"
 
@@ -21,6 +22,7 @@ namespace
 		std::uintptr_t aboard = 0;
 		int player_fetches = 0;
 		int ship_queries = 0;
+		int file_looks = 0;
 
 		void set_interior(bool interior)
 		{
@@ -48,6 +50,8 @@ namespace plugin
 		return game->aboard;
 	}
 }
+
+void settings::follow_file() noexcept { ++game->file_looks; }
 
 TEST(Rules, DecisionTable)
 {
@@ -99,6 +103,8 @@ TEST(Rules, DecisionTable)
 		EXPECT_EQ(plugin::restrict_fast_travel(row.game_allows), row.allowed);
 		EXPECT_EQ(fake.player_fetches, row.player_fetches);
 		EXPECT_EQ(fake.ship_queries, row.ship_queries);
+		// A refusal of the game costs nothing more.
+		EXPECT_EQ(fake.file_looks, row.game_allows ? 1 : 0);
 	}
 }
 

@@ -39,15 +39,20 @@ namespace DKUtil::Config::detail
 		return "";
 	}
 
+	template <class T, DataType Tag> class AData;
+
+	// Only AData sets a type tag, and the tag it sets is its own: a setting's tag names its type.
 	class IData
 	{
 	public:
-		explicit IData(DataType type) noexcept : _type(type) { }
 		virtual ~IData() = default;
 
 		[[nodiscard]] DataType type() const noexcept { return _type; }
 
 	private:
+		template <class T, DataType Tag> friend class AData;
+		explicit IData(DataType type) noexcept : _type(type) { }
+
 		DataType _type;
 	};
 
@@ -105,6 +110,18 @@ namespace DKUtil::Config::detail
 			_collection.reset();
 			_is_collection = false;
 			_value = std::move(value);
+		}
+
+		// The other's value or list as it holds them, unclamped: they are already what a reading
+		// or a registration made them.
+		void take_value_of(const AData& other)
+		{
+			if (other._is_collection)
+				_collection = std::make_unique<std::vector<T>>(*other._collection);
+			else
+				_collection.reset();
+			_is_collection = other._is_collection;
+			_value = other.value();
 		}
 
 		void clamp() requires is_numeric

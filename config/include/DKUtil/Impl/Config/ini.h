@@ -3,9 +3,8 @@
 // the document from their defaults.
 
 #include "DKUtil/Impl/Config/data.h"
+#include "DKUtil/Impl/Config/document.h"
 #include "DKUtil/Impl/Config/problem.h"
-
-#include <SimpleIni.h>
 
 #include <array>
 #include <cstdint>
@@ -61,7 +60,7 @@ namespace DKUtil::Config::detail
 	class Ini final : public IParser
 	{
 	public:
-		using Document = CSimpleIniTempl<char, SI_NoCase<char>, SI_ConvertA<char>>;
+		using Document = detail::Document;
 
 		Ini(std::uint32_t id, std::string file_path, std::string file_name, std::string content, SettingsTable& table);
 		~Ini() override;
@@ -96,7 +95,7 @@ namespace DKUtil::Config::detail
 		void apply(IData& setting, std::string_view key, std::string_view value);
 		template <class Setting, class Convert>
 		void convert(
-			IData& setting, std::string_view key, std::string_view value, std::string_view label, Convert&& items_of);
+			Setting& setting, std::string_view key, std::string_view value, std::string_view label, Convert&& items_of);
 
 		Document _document;
 		std::array<char, 72> _error{};

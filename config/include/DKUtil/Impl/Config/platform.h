@@ -24,6 +24,10 @@ namespace DKUtil::Config::detail
 	// can name the result; nothing when it cannot.
 	std::optional<std::string> absolute_path(std::string_view path);
 
+	// The current directory, in a form that tells one folder from another even where the file
+	// system's code page cannot name it (UTF-8 on Windows); empty when the system cannot tell.
+	std::string working_folder();
+
 	// What tells one saved state of a file from another without opening it.
 	struct FileStamp
 	{

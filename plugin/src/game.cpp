@@ -1,0 +1,32 @@
+// The plug-in's reach into the running game through the address library.
+
+#include "plugin/game.h"
+
+#include "REL/ID.h"
+#include "REL/Module.h"
+
+namespace plugin
+{
+	std::uint64_t game_base()
+	{
+		static const std::uint64_t base = REL::Module::get().base();
+		return base;
+	}
+
+	std::uint64_t game_address(std::uint64_t id) { return game_base() + REL::IDDatabase::id2offset(id); }
+
+	void* get_player()
+	{
+		static void* const volatile* const variable = reinterpret_cast<void* const volatile*>(game_address(id::player));
+		// Read afresh each time: the game sets the player when a save loads.
+		return *variable;
+	}
+
+	std::uintptr_t ship_query(void* player, bool flag)
+	{
+		// Its address is looked up at every call rather than kept: one search of the loaded table,
+		// a few nanoseconds beside the game's own query.
+		using Query = std::uintptr_t (*)(void*, bool);
+		return reinterpret_cast<Query>(game_address(id::ship_query))(player, flag);
+	}
+}
