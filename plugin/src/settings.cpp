@@ -9,6 +9,7 @@
 #include "diag/report.h"
 #include "plugin/follow.h"
 #include "plugin/names.h"
+#include "unread_lines.h"
 
 #include <array>
 #include <atomic>
@@ -75,12 +76,15 @@ namespace settings
 				}
 				publish();
 				logs::info("{} read again: {}", file.file_name(), values);
+				warn_of_unread_lines(file.file_name(), file.followed());
 				break;
 			}
 			case Outcome::refused:
-				if (!result.problems.empty())
+				if (!result.problems.empty()) {
 					logs::warn(
 						"{} changed, but the previous settings stay: {}", file.file_name(), one_line(result.problems));
+					warn_of_unread_lines(file.file_name(), file.followed());
+				}
 				break;
 			case Outcome::removed:
 				logs::warn("{} was removed, but the previous settings stay; the next start writes it anew with the "
@@ -102,6 +106,7 @@ namespace settings
 			for (const auto& entry : registered)
 				file.register_setting(entry.setting, entry.default_value);
 			file.Load();
+			warn_of_unread_lines(file.file_name(), file.followed());
 			publish();
 			look_clock.start(win::ticks());
 		} catch (const std::exception& e) {
