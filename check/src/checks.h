@@ -25,8 +25,14 @@ namespace check
 		void fail(std::string_view what, std::string_view text, std::string_view fix);
 		// A finding that need not stop Orvelline, and what the player can do about it.
 		void warn(std::string_view what, std::string_view text, std::string_view fix);
-		// Every setting is false: Orvelline loads and changes nothing until one in `file` is true.
-		void changes_nothing(std::string_view file) { _changes_nothing = file; }
+		// Every setting is false, as `all_off` says it: Orvelline loads and changes nothing until one in
+		// `file` is true; `missing` when the file is not there yet.
+		void changes_nothing(std::string_view file, std::string_view all_off, bool missing)
+		{
+			_changes_nothing = file;
+			_all_off = all_off;
+			_settings_missing = missing;
+		}
 		[[nodiscard]] bool failed() const noexcept { return _failed; }
 		// The closing line: the verdict, and what was left unchecked.
 		void close();
@@ -40,6 +46,8 @@ namespace check
 		bool _warned = false;
 		std::vector<std::string> _unchecked;
 		std::string _changes_nothing;  // the file to edit, when every setting is false
+		std::string _all_off;
+		bool _settings_missing = false;
 	};
 
 	struct GameSearch

@@ -43,6 +43,16 @@ namespace
 
 int main(int argc, char** argv)
 {
+	if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+		std::printf("Usage: orvelline-check.exe [--version | --help]\n"
+					"Tells, from the game folder, whether Orvelline will load and do what Orvelline.ini says, and\n"
+					"what to put right where it will not. It changes nothing. Run it from the game folder, the one\n"
+					"that holds Starfield.exe, or double-click it in Data\\SFSE\\Plugins there. It exits with 1\n"
+					"when a line is marked [FAIL], else 0.\n"
+					"  --version  prints the check's release and the commit it was built from\n"
+					"  --help     prints this text\n");
+		return 0;
+	}
 	if (argc == 2 && std::string_view(argv[1]) == "--version") {
 		std::printf("orvelline-check %.*s\n%s\n", static_cast<int>(orvelline::release_version.size()),
 			orvelline::release_version.data(), ORV_BUILT_FROM);
