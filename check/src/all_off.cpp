@@ -12,8 +12,8 @@ namespace check
 		if (settings.empty()
 			|| std::any_of(settings.begin(), settings.end(), [](const auto& entry) { return entry.setting.value(); }))
 			return std::nullopt;
-		constexpr std::string_view counts[] = { "no", "one", "two", "three", "four", "five", "six", "seven", "eight",
-			"nine", "ten" };
+		constexpr std::string_view counts[]
+			= { "no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten" };
 		const std::string_view owner = its ? "its " : "";
 		switch (settings.size()) {
 		case 1: return fmt::format("{} setting is false", its ? "its" : "the");

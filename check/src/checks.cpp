@@ -560,73 +560,6 @@ namespace check
 		}
 	}
 
-	void Report::line(std::string_view tag, std::string_view what, std::string_view text)
-	{
-		// Multi-line report texts keep their lines, indented under the first.
-		std::string body(text);
-		for (std::size_t at = 0; (at = body.find('\n', at)) != std::string::npos; at += 8)
-			body.replace(at, 1, "\n       ");
-		std::fprintf(
-			_out, "%-7s%.*s: %s\n", std::string(tag).c_str(), static_cast<int>(what.size()), what.data(), body.c_str());
-	}
-
-	void Report::ok(std::string_view what, std::string_view text) { line("[OK]", what, text); }
-
-	void Report::info(std::string_view what, std::string_view text) { line("[INFO]", what, text); }
-
-	void Report::note(std::string_view what, std::string_view text)
-	{
-		if (std::find(_unchecked.begin(), _unchecked.end(), what) == _unchecked.end())
-			_unchecked.emplace_back(what);
-		line("[INFO]", what, text);
-	}
-
-	void Report::fail(std::string_view what, std::string_view text, std::string_view fix)
-	{
-		_failed = true;
-		line("[FAIL]", what, text);
-		fix_line(fix);
-	}
-
-	void Report::warn(std::string_view what, std::string_view text, std::string_view fix)
-	{
-		_warned = true;
-		line("[WARN]", what, text);
-		fix_line(fix);
-	}
-
-	void Report::fix_line(std::string_view fix)
-	{
-		// Lines of a fix that the player writes somewhere stand under its first.
-		std::string body(fix);
-		for (std::size_t at = 0; (at = body.find('\n', at)) != std::string::npos; at += 13)
-			body.replace(at, 1, "\n            ");
-		std::fprintf(_out, "       Fix: %s\n", body.c_str());
-	}
-
-	void Report::close()
-	{
-		std::string text = _failed ? "Orvelline will not work as configured: see the lines marked [FAIL]."
-			: _warned              ? "Orvelline will load, but see the lines marked [WARN] for what to put right."
-			: _unchecked.empty()   ? "Orvelline will load and act as configured."
-								   : "Nothing that the check could see stands in Orvelline's way.";
-		if (!_changes_nothing.empty()) {
-			auto sentence = _all_off;
-			sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
-			text = _failed || _warned || !_unchecked.empty()
-				? fmt::format("{} {}: it changes nothing in the game until you set one to true in {}.", text, sentence,
-					_changes_nothing)
-				: fmt::format("Orvelline will load, but {}: it changes nothing in the game until you set one to true "
-							  "in {}.",
-					_all_off, _changes_nothing);
-			if (_settings_missing)
-				text += " The [INFO] line on the settings above says how to make the file, which is not there yet.";
-		}
-		if (!_unchecked.empty())
-			text += fmt::format(" Left unchecked (the lines marked [INFO] say why): {}.", fmt::join(_unchecked, ", "));
-		std::fprintf(_out, "%s\n", text.c_str());
-	}
-
 	GameSearch find_game_folder(const fs::path& program)
 	{
 		std::error_code error;
@@ -665,7 +598,7 @@ namespace check
 					"Starfield in the library, then Manage, then Browse local files); with a mod manager, add it "
 					"to the manager as an executable that starts in the game folder",
 					game_exe));
-		std::fprintf(stdout, "Nothing else was checked: the check needs the game folder.\n");
+		report.stop("Nothing else was checked: the check needs the game folder.");
 	}
 
 	void run_all(const GameSearch& search, Report& report)
@@ -682,6 +615,10 @@ namespace check
 				report.ok("Script extender", loader_exe);
 			if (game.version && present(game_folder / runtime_dll_name(*game.version, platform)))
 				check_runtime(game_folder, *game.version, platform, report);
+		} else if (!game.runs) {
+			// No build of the script extender loads Orvelline there: none is asked for.
+			if (present(game_folder / loader_exe))
+				report.ok("Script extender", loader_exe);
 		} else if (check_loader(game_folder, game.version, report) && game.version && game.unchecked.empty()) {
 			check_runtime(game_folder, *game.version, platform, report);
 		}

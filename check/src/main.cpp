@@ -22,20 +22,19 @@ namespace
 {
 	int run()
 	{
+		check::Report report(stdout);
 		try {
 			// In UTF-16: argv[0] comes in the ANSI code page, which may not hold the game
 			// folder's name.
 			const auto search = check::find_game_folder(win::module_file_name(nullptr).value_or(std::wstring()));
-			check::Report report(stdout);
 			if (search.found)
 				check::run_all(search, report);
 			else
 				check::report_no_game(search, report);
 			return report.failed() ? 1 : 0;
 		} catch (const std::exception& e) {
-			std::printf("[FAIL] The check itself failed: %s\n", e.what());
-			std::printf("       Fix: start the check again; if it fails the same way, the lines above still tell "
-						"what it found before\n");
+			report.fail("The check itself failed", e.what(),
+				"start the check again; if it fails the same way, the lines above still tell what it found before");
 			return 2;
 		}
 	}
