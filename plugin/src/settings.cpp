@@ -80,11 +80,9 @@ namespace settings
 				break;
 			}
 			case Outcome::refused:
-				if (!result.problems.empty()) {
+				if (!result.problems.empty())
 					logs::warn(
 						"{} changed, but the previous settings stay: {}", file.file_name(), one_line(result.problems));
-					warn_of_unread_lines(file.file_name(), file.followed());
-				}
 				break;
 			case Outcome::removed:
 				logs::warn("{} was removed, but the previous settings stay; the next start writes it anew with the "
