@@ -11,7 +11,7 @@
 #include "plugin/names.h"
 #include "plugin/record.h"
 #include "plugin/settings.h"
-#include "all_off.h"
+#include "words.h"
 #include "keys.h"
 #include "places.h"
 #include "script_extender.h"
@@ -203,7 +203,7 @@ namespace check
 		// files; the script extender never loads a plug-in from there, and the plug-in reads its
 		// settings only below the game folder. Some mod managers, though, make that folder (or one
 		// in it) a second name of the game's own: what stands there is then the installed copy.
-		void check_documents_data(const fs::path& folder, const std::string& settings, Report& report)
+		void check_documents_data(const fs::path& folder, const std::string& settings, bool runs, Report& report)
 		{
 			const auto documents = diag::game_documents_folder();
 			const auto linked = [&](const fs::path& relative) {
@@ -223,8 +223,9 @@ namespace check
 			if (present(folder / dll) && present(documents / dll) && !linked(dll))
 				report.warn("Plug-in", fmt::format("{} is never loaded from there", utf8(documents / dll)),
 					fmt::format("delete it there; the plug-in belongs in {} in the game folder", utf8(plugins_folder)));
+			// Where the plug-in never runs, no settings file matters.
 			const auto ini = plugins_folder / plugin::names::settings_file;
-			if (present(documents / ini) && !linked(ini))
+			if (runs && present(documents / ini) && !linked(ini))
 				report.warn("Settings", fmt::format("{} is never read", utf8(documents / ini)),
 					present(folder / ini)
 						? fmt::format("make your edits in {}, then delete the copy in Documents", settings)
@@ -461,11 +462,12 @@ namespace check
 		// Where the check asks for an edit of a file that is not there yet: how it comes to be.
 		std::string when_not_there(DKUtil::Config::detail::Ini& parser)
 		{
+			const auto lines = default_lines(parser);
 			return fmt::format("; {} is not there yet: start the game once through the script extender, which "
 							   "writes it, or copy the {} of the rule you want from a folder in the archive's fomod "
-							   "folder into {}, or make it with these three lines and set one to true:\n{}",
+							   "folder into {}, or make it with these {} lines and set one to true:\n{}",
 				plugin::names::settings_file, plugin::names::settings_file, utf8(plugins_folder),
-				default_lines(parser));
+				number_word(std::count(lines.begin(), lines.end(), '\n') + 1), lines);
 		}
 
 		// The plug-in opens its log truncated, and makes it (and its folder) when it is missing:
@@ -624,7 +626,7 @@ namespace check
 		}
 		const auto settings = settings_copy(search.program, game_folder);
 		check_plugin(game_folder, search.program, report);
-		check_documents_data(game_folder, settings, report);
+		check_documents_data(game_folder, settings, game.runs, report);
 		if (!game.unchecked.empty()) {
 			report.note("Address library", game.unchecked);
 			report.note("Call sites", game.sites_unchecked.empty() ? game.unchecked : game.sites_unchecked);

@@ -5,6 +5,7 @@
 #include "win/ascii.h"
 #include "win/presence.h"
 #include "win/win.h"
+#include "words.h"
 
 #include <fmt/format.h>
 
@@ -50,7 +51,6 @@ namespace check
 	{
 		// The game folder's own layout below it, which a misplaced copy repeats.
 		constexpr std::array<std::string_view, 3> layout = { "Data", "SFSE", "Plugins" };
-		constexpr std::string_view number_words[] = { "no", "one", "two", "three", "four" };
 
 		bool holds_game(const fs::path& folder) { return present(folder / plugin::names::game_exe); }
 
@@ -192,7 +192,8 @@ namespace check
 				utf8(misplaced.data / "SFSE" / "Plugins"));
 		case Misplaced::Kind::too_deep:
 			return fmt::format("the archive was unpacked {} folder{} too deep, so that its Data folder is {}",
-				number_words[misplaced.too_deep], misplaced.too_deep == 1 ? "" : "s", utf8(misplaced.data));
+				number_word(static_cast<std::size_t>(misplaced.too_deep)), misplaced.too_deep == 1 ? "" : "s",
+				utf8(misplaced.data));
 		case Misplaced::Kind::second_data:
 			return fmt::format("the archive was unpacked into {}, so that a second Data folder lies inside it: {}",
 				utf8(misplaced.made.parent_path()), utf8(misplaced.data));

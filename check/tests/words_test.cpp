@@ -1,7 +1,7 @@
 // The check's words for every setting off come from the settings list, whatever its length: a
 // third setting changes them without an edit in the check.
 
-#include "all_off.h"
+#include "words.h"
 
 #include <gtest/gtest.h>
 
