@@ -11,11 +11,11 @@
 #include "plugin/names.h"
 #include "plugin/record.h"
 #include "plugin/settings.h"
-#include "words.h"
 #include "keys.h"
 #include "places.h"
 #include "script_extender.h"
 #include "sites.h"
+#include "words.h"
 #include "win/win.h"
 
 #include <fmt/format.h>
