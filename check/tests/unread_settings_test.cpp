@@ -51,7 +51,8 @@ TEST(UnreadSettings, NamesEachLineThatLooksLikeASettingAndSetsNothing)
 			"bNoFastTravelOutsideShip yes\n",
 			{ { 2, Why::no_equals, "bNoFastTravelOutsideShip", 0, "true" },
 				{ 3, Why::no_equals, "bNoFastTravelInInteriors", 0, "1" },
-				{ 4, Why::no_equals, "bNoFastTravelInInteriors" }, { 5, Why::no_equals, "bNoFastTravelOutsideShip" } } },
+				{ 4, Why::no_equals, "bNoFastTravelInInteriors" },
+				{ 5, Why::no_equals, "bNoFastTravelOutsideShip" } } },
 		// The document names a key as its first line in the section spells it, in any case.
 		{ "the right key below its name in other letter case, in that section only",
 			"[General]\nbnoFastTravelOutsideShip = 0\n[general]\nbNoFastTravelOutsideShip = 1\n"

@@ -85,7 +85,7 @@ namespace DKUtil::Config::detail
 	namespace
 	{
 		// At most one edit apart, with a swap of two neighbours counting as one edit.
-		bool one_typo_apart(std::string_view a, std::string_view b)
+		ORV_COLD bool one_typo_apart(std::string_view a, std::string_view b)
 		{
 			if (a.size() > b.size())
 				std::swap(a, b);
@@ -105,14 +105,17 @@ namespace DKUtil::Config::detail
 		}
 
 		// The key itself, as the settings spell it; none for a key that is not one of them.
-		std::optional<std::string_view> exact_key(std::string_view written, std::span<const std::string_view> keys)
+		ORV_COLD std::optional<std::string_view> exact_key(
+			std::string_view written, std::span<const std::string_view> keys)
 		{
-			const auto found = std::find(keys.begin(), keys.end(), written);
-			return found == keys.end() ? std::nullopt : std::optional(*found);
+			for (const auto key : keys)
+				if (key == written)
+					return key;
+			return std::nullopt;
 		}
 
 		// What follows a key on a line without "=": the blanks and a colon before a value go.
-		std::string_view trimmed_value(std::string_view text)
+		ORV_COLD std::string_view trimmed_value(std::string_view text)
 		{
 			const auto first = text.find_first_not_of(" \t:");
 			if (first == std::string_view::npos)
@@ -121,7 +124,7 @@ namespace DKUtil::Config::detail
 		}
 	}
 
-	std::optional<std::string_view> meant_key(std::string_view written, std::span<const std::string_view> keys)
+	ORV_COLD std::optional<std::string_view> meant_key(std::string_view written, std::span<const std::string_view> keys)
 	{
 		if (exact_key(written, keys))
 			return std::nullopt;
