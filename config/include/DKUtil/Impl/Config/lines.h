@@ -36,10 +36,7 @@ namespace DKUtil::Config::detail
 
 	// Whether the document takes two section or key names for one: it folds only ASCII letters.
 	bool same_ini_name(std::string_view a, std::string_view b) noexcept;
-}
 
-namespace DKUtil::Config::detail
-{
 	// The setting's key the player most likely meant: one that differs from the written one only
 	// in letter case, or by one typo besides (a letter added, dropped or changed, or two
 	// neighbours swapped). None for a key written exactly right, or too far from every key.
