@@ -15,6 +15,7 @@
 #include "places.h"
 #include "script_extender.h"
 #include "sites.h"
+#include "words.h"
 #include "win/win.h"
 
 #include <fmt/format.h>
@@ -48,6 +49,8 @@ namespace check
 			std::string unchecked;
 			// Why the call sites cannot, where that differs.
 			std::string sites_unchecked = {};
+			// False where the script extender does not load the plug-in: then no setting matters.
+			bool runs = true;
 		};
 
 		GameLine check_game(const fs::path& folder, Report& report)
@@ -87,14 +90,18 @@ namespace check
 			const auto version = *read;
 			if (!plugin::host_loads_on(version)) {
 				report.fail("Game",
-					fmt::format("{} {}: the script extender's build for this version does not load Orvelline and "
-								"lists it as incompatible in sfse.txt; Orvelline runs on game versions {}",
+					fmt::format("{} {}: the script extender does not load Orvelline on this game version and lists "
+								"it as incompatible in sfse.txt, so nothing of Orvelline runs and its settings change "
+								"nothing; Orvelline runs on game versions {} only",
 						game_exe, version.to_string("."), plugin::loading_range_text()),
-					fmt::format("remove Orvelline ({}), or play a game version from {}",
-						utf8(plugins_folder / plugin::names::plugin_file), plugin::loading_range_text()));
+					fmt::format("there is none on this game version: no setting, file or other build makes Orvelline "
+								"run on it; you may remove Orvelline ({}), which does nothing here",
+						utf8(plugins_folder / plugin::names::plugin_file)));
 				// The game line has said it all: on this version none of the plug-in's code runs.
-				return { version,
-					fmt::format("not checked: on game version {} nothing of Orvelline runs", version.to_string(".")) };
+				return { .version = version,
+					.unchecked
+					= fmt::format("not checked: on game version {} nothing of Orvelline runs", version.to_string(".")),
+					.runs = false };
 			}
 			if (version != orvelline::game_runtime)
 				report.ok("Game",
@@ -117,22 +124,42 @@ namespace check
 			return Platform::microsoft_store;
 		}
 
-		// Only the loader starts the game with the script extender, which loads the plug-ins. The
-		// Store's community builds of the script extender need not start the same way, so there
-		// its absence is only a warning. Answers whether the loader is there.
-		bool check_loader(const fs::path& folder, Platform platform, Report& report)
+		// Where the script extender's builds come from, as the players' guides name it.
+		constexpr std::string_view sfse_source
+			= "from https://sfse.silverlock.org or https://www.nexusmods.com/starfield/mods/106";
+
+		// The script extender's loader does not start the Microsoft Store game, and no build of
+		// it is made for that game: there is nothing to install, only the fact to tell.
+		void check_store(Report& report)
+		{
+			report.warn("Script extender",
+				fmt::format("the script extender's own {} does not start the Microsoft Store game: it stops with "
+							"\"The Windows Store (gamepass) version of Starfield is not supported.\", and there "
+							"is no build of it for that game",
+					loader_exe),
+				"none from Orvelline: it loads only where a script extender starts the game and loads it; the "
+				"script extender and Orvelline work on the Steam game");
+		}
+
+		// Only the loader starts the game with the script extender, which loads the plug-ins.
+		// Answers whether the loader is there.
+		bool check_loader(const fs::path& folder, std::optional<REL::Version> version, Report& report)
 		{
 			if (present(folder / loader_exe)) {
 				report.ok("Script extender", loader_exe);
 				return true;
 			}
-			const auto text = fmt::format("no {} in the game folder", loader_exe);
-			const auto fix = fmt::format(
-				"install the script extender into the game folder and start the game through {}", loader_exe);
-			if (platform == Platform::steam)
-				report.fail("Script extender", text, fix);
-			else
-				report.warn("Script extender", text, fix);
+			const auto release = version ? script_extender_release(*version) : std::nullopt;
+			const auto build = release
+				? fmt::format(
+					"SFSE {}, the build for game version {}.{}.{}, {}, into the game folder: its {} and {} go "
+					"beside {}",
+					*release, version->major, version->minor, version->patch, sfse_source, loader_exe,
+					runtime_dll_name(*version, Platform::steam), game_exe)
+				: fmt::format("the script extender's build for your game version, {}, into the game folder, beside {}",
+					sfse_source, game_exe);
+			report.fail("Script extender", fmt::format("no {} in the game folder", loader_exe),
+				fmt::format("install {}; then start the game through {}", build, loader_exe));
 			return false;
 		}
 
@@ -165,11 +192,8 @@ namespace check
 				? fmt::format("{}, nor any other beside it", missing)
 				: fmt::format("{}; beside it there is:\n{}", missing, fmt::join(others, "\n"));
 			const auto release = script_extender_release(version);
-			const auto build = !release ? fmt::format("the script extender's build for game version {}", short_version)
-				: platform == Platform::steam
-				? fmt::format("SFSE {}, the build for game version {},", *release, short_version)
-				: fmt::format(
-					"the Microsoft Store build of SFSE {}, the release for game version {},", *release, short_version);
+			const auto build = release ? fmt::format("SFSE {}, the build for game version {},", *release, short_version)
+									   : fmt::format("the script extender's build for game version {}", short_version);
 			report.fail("Script extender", text,
 				fmt::format("install {} into the game folder: its {} and {} go beside {}", build, loader_exe, wanted,
 					game_exe));
@@ -179,7 +203,7 @@ namespace check
 		// files; the script extender never loads a plug-in from there, and the plug-in reads its
 		// settings only below the game folder. Some mod managers, though, make that folder (or one
 		// in it) a second name of the game's own: what stands there is then the installed copy.
-		void check_documents_data(const fs::path& folder, const std::string& settings, Report& report)
+		void check_documents_data(const fs::path& folder, const std::string& settings, bool runs, Report& report)
 		{
 			const auto documents = diag::game_documents_folder();
 			const auto linked = [&](const fs::path& relative) {
@@ -194,14 +218,19 @@ namespace check
 			for (const auto& relative : { fs::path("Data"), fs::path("Data") / "SFSE", plugins_folder })
 				if (linked(relative))
 					return;
+			// Without the game's own copy, the plug-in line has told what to move.
 			const auto dll = plugins_folder / plugin::names::plugin_file;
-			if (present(documents / dll) && !linked(dll))
+			if (present(folder / dll) && present(documents / dll) && !linked(dll))
 				report.warn("Plug-in", fmt::format("{} is never loaded from there", utf8(documents / dll)),
 					fmt::format("delete it there; the plug-in belongs in {} in the game folder", utf8(plugins_folder)));
+			// Where the plug-in never runs, no settings file matters.
 			const auto ini = plugins_folder / plugin::names::settings_file;
-			if (present(documents / ini) && !linked(ini))
+			if (runs && present(documents / ini) && !linked(ini))
 				report.warn("Settings", fmt::format("{} is never read", utf8(documents / ini)),
-					fmt::format("make your edits in {}, then delete the copy in Documents", settings));
+					present(folder / ini)
+						? fmt::format("make your edits in {}, then delete the copy in Documents", settings)
+						: fmt::format(
+							"move it into {} in the game folder, where the plug-in reads it", utf8(plugins_folder)));
 		}
 
 		void check_plugin(const fs::path& folder, const fs::path& program, Report& report)
@@ -212,9 +241,17 @@ namespace check
 				return;
 			}
 			const auto missing = fmt::format("{} is missing", utf8(dll));
-			if (const auto misplaced = find_misplaced(program); misplaced && same_file(misplaced->game, folder)) {
+			const auto misplaced = find_misplaced(program);
+			const Misplaced in_documents{ Misplaced::Kind::documents, diag::game_documents_folder() / "Data", folder };
+			if (misplaced && misplaced->kind == Misplaced::Kind::documents) {
+				const Misplaced placed{ Misplaced::Kind::documents, misplaced->data, folder };
+				report.fail("Plug-in", fmt::format("{}: {}", missing, misplaced_text(placed)), move_fix(placed));
+			} else if (misplaced && same_file(misplaced->game, folder)) {
 				report.fail(
 					"Plug-in", fmt::format("{}: {}", missing, misplaced_text(*misplaced)), move_fix(*misplaced));
+			} else if (present(in_documents.data / "SFSE" / "Plugins" / plugin::names::plugin_file)) {
+				report.fail(
+					"Plug-in", fmt::format("{}: {}", missing, misplaced_text(in_documents)), move_fix(in_documents));
 			} else if (!present(folder / plugins_folder)) {
 				report.fail("Plug-in", fmt::format("{}: there is no {} folder", missing, utf8(plugins_folder)),
 					"unpack the Orvelline archive into the game folder, the one that holds Starfield.exe, so that its "
@@ -248,7 +285,10 @@ namespace check
 			const auto path = folder / relative;
 			const auto wanted = fmt::format(
 				"the address library for {} ({})", version.to_string("."), REL::database::platform_name(platform));
-			const auto install = fmt::format("install {} into {}", wanted, utf8(plugins_folder));
+			const auto install = fmt::format("install Address Library for SFSE Plugins, from "
+											 "https://www.nexusmods.com/starfield/mods/3256, in its file for {} ({}), "
+											 "into {}",
+				version.to_string("."), REL::database::platform_name(platform), utf8(plugins_folder));
 			if (!present(path)) {
 				const auto others = other_libraries(folder / plugins_folder);
 				report.fail("Address library",
@@ -411,9 +451,23 @@ namespace check
 				fmt::format("{} is not there yet, and the plug-in cannot write it: no file can be made in {} ({}), so "
 							"the game shows a \"Writing file failed!\" box at every start",
 					path, utf8(folder), *why),
-				fmt::format("make {} yourself, with these three lines (the plug-in never rewrites a file that is "
-							"there):\n{}",
-					copy, default_lines(parser)));
+				fmt::format("make the folder {} writable for your account, and the plug-in writes {} at the next "
+							"start: in the folder's Properties, clear Read-only under Attributes, and under "
+							"Security give your account Write access; where Windows Security's Controlled folder "
+							"access guards the folder, allow Starfield.exe there (Virus & threat protection, "
+							"Ransomware protection)",
+					utf8(folder), copy));
+		}
+
+		// Where the check asks for an edit of a file that is not there yet: how it comes to be.
+		std::string when_not_there(DKUtil::Config::detail::Ini& parser)
+		{
+			const auto lines = default_lines(parser);
+			return fmt::format("; {} is not there yet: start the game once through the script extender, which "
+							   "writes it, or copy the {} of the rule you want from a folder in the archive's fomod "
+							   "folder into {}, or make it with these {} lines and set one to true:\n{}",
+				plugin::names::settings_file, plugin::names::settings_file, utf8(plugins_folder),
+				number_word(std::count(lines.begin(), lines.end(), '\n') + 1), lines);
 		}
 
 		// The plug-in opens its log truncated, and makes it (and its folder) when it is missing:
@@ -463,7 +517,8 @@ namespace check
 				file.register_setting(entry.setting, entry.default_value);
 			auto& parser = dynamic_cast<config::Ini&>(file.parser());
 			const auto& path = parser.file_path();
-			if (!present(fs::path(path))) {
+			const bool missing = !present(fs::path(path));
+			if (missing) {
 				check_settings_folder(parser, copy, report);
 			} else {
 				std::vector<config::Problem> problems;
@@ -478,97 +533,33 @@ namespace check
 						keys.push_back(entry.setting.key());
 					findings = account(config::ini_lines(text.text), keys, copy);
 				}
-				const bool warned
-					= std::any_of(findings.begin(), findings.end(), [](const auto& f) { return !f.fix.empty(); });
-				if (problems.empty() && !warned)
+				using Mark = LineFinding::Mark;
+				const bool clean
+					= std::all_of(findings.begin(), findings.end(), [](const auto& f) { return f.mark == Mark::info; });
+				if (problems.empty() && clean)
 					report.ok("Settings", fmt::format("{} reads without a message", path));
 				for (const auto& problem : problems)
 					report.fail("Settings", problem.detail, settings_fix(problem, path, copy));
 				for (const auto& finding : findings) {
-					if (finding.fix.empty())
-						report.info("Settings", finding.text);
-					else
-						report.warn("Settings", finding.text, finding.fix);
+					switch (finding.mark) {
+					case Mark::info: report.info("Settings", finding.text); break;
+					case Mark::warn: report.warn("Settings", finding.text, finding.fix); break;
+					case Mark::fail: report.fail("Settings", finding.text, finding.fix); break;
+					}
 				}
 			}
-			bool any_true = false;
-			for (const auto& entry : settings::registered) {
-				any_true = any_true || entry.setting.value();
+			for (const auto& entry : settings::registered)
 				report.ok("Setting",
 					fmt::format(
 						"{} = {}: {}", entry.setting.key(), entry.setting.value() ? "true" : "false", entry.meaning()));
-			}
-			if (!any_true) {
+			if (const auto off = all_off(settings::registered)) {
 				report.info("Settings",
-					fmt::format("both settings are false, so Orvelline changes nothing in the game until you set one "
-								"of them to true in {}",
-						copy));
-				report.changes_nothing(copy);
+					fmt::format(
+						"{}, so Orvelline changes nothing in the game until you set one of them to true in {}{}", *off,
+						copy, missing ? when_not_there(parser) : std::string()));
+				report.changes_nothing(copy, *all_off(settings::registered, true), missing);
 			}
 		}
-	}
-
-	void Report::line(std::string_view tag, std::string_view what, std::string_view text)
-	{
-		// Multi-line report texts keep their lines, indented under the first.
-		std::string body(text);
-		for (std::size_t at = 0; (at = body.find('\n', at)) != std::string::npos; at += 8)
-			body.replace(at, 1, "\n       ");
-		std::fprintf(
-			_out, "%-7s%.*s: %s\n", std::string(tag).c_str(), static_cast<int>(what.size()), what.data(), body.c_str());
-	}
-
-	void Report::ok(std::string_view what, std::string_view text) { line("[OK]", what, text); }
-
-	void Report::info(std::string_view what, std::string_view text) { line("[INFO]", what, text); }
-
-	void Report::note(std::string_view what, std::string_view text)
-	{
-		if (std::find(_unchecked.begin(), _unchecked.end(), what) == _unchecked.end())
-			_unchecked.emplace_back(what);
-		line("[INFO]", what, text);
-	}
-
-	void Report::fail(std::string_view what, std::string_view text, std::string_view fix)
-	{
-		_failed = true;
-		line("[FAIL]", what, text);
-		fix_line(fix);
-	}
-
-	void Report::warn(std::string_view what, std::string_view text, std::string_view fix)
-	{
-		_warned = true;
-		line("[WARN]", what, text);
-		fix_line(fix);
-	}
-
-	void Report::fix_line(std::string_view fix)
-	{
-		// Lines of a fix that the player writes somewhere stand under its first.
-		std::string body(fix);
-		for (std::size_t at = 0; (at = body.find('\n', at)) != std::string::npos; at += 13)
-			body.replace(at, 1, "\n            ");
-		std::fprintf(_out, "       Fix: %s\n", body.c_str());
-	}
-
-	void Report::close()
-	{
-		std::string text = _failed ? "Orvelline will not work as configured: see the lines marked [FAIL]."
-			: _warned              ? "Orvelline will load, but see the lines marked [WARN] for what to put right."
-			: _unchecked.empty()   ? "Orvelline will load and act as configured."
-								   : "Nothing that the check could see stands in Orvelline's way.";
-		if (!_changes_nothing.empty())
-			text = _failed || _warned || !_unchecked.empty()
-				? fmt::format("{} Both its settings are false: it changes nothing in the game until you set one to "
-							  "true in {}.",
-					text, _changes_nothing)
-				: fmt::format("Orvelline will load, but both its settings are false: it changes nothing in the game "
-							  "until you set one to true in {}.",
-					_changes_nothing);
-		if (!_unchecked.empty())
-			text += fmt::format(" Left unchecked (the lines marked [INFO] say why): {}.", fmt::join(_unchecked, ", "));
-		std::fprintf(_out, "%s\n", text.c_str());
 	}
 
 	GameSearch find_game_folder(const fs::path& program)
@@ -609,7 +600,7 @@ namespace check
 					"Starfield in the library, then Manage, then Browse local files); with a mod manager, add it "
 					"to the manager as an executable that starts in the game folder",
 					game_exe));
-		std::fprintf(stdout, "Nothing else was checked: the check needs the game folder.\n");
+		report.stop("Nothing else was checked: the check needs the game folder.");
 	}
 
 	void run_all(const GameSearch& search, Report& report)
@@ -619,11 +610,23 @@ namespace check
 		fs::current_path(game_folder);
 		const auto game = check_game(game_folder, report);
 		const auto platform = check_platform(game_folder, report);
-		if (check_loader(game_folder, platform, report) && game.version && game.unchecked.empty())
+		if (platform == Platform::microsoft_store) {
+			// What stands there may be a community build: named when it is, asked for never.
+			check_store(report);
+			if (present(game_folder / loader_exe))
+				report.ok("Script extender", loader_exe);
+			if (game.version && present(game_folder / runtime_dll_name(*game.version, platform)))
+				check_runtime(game_folder, *game.version, platform, report);
+		} else if (!game.runs) {
+			// No build of the script extender loads Orvelline there: none is asked for.
+			if (present(game_folder / loader_exe))
+				report.ok("Script extender", loader_exe);
+		} else if (check_loader(game_folder, game.version, report) && game.version && game.unchecked.empty()) {
 			check_runtime(game_folder, *game.version, platform, report);
+		}
 		const auto settings = settings_copy(search.program, game_folder);
 		check_plugin(game_folder, search.program, report);
-		check_documents_data(game_folder, settings, report);
+		check_documents_data(game_folder, settings, game.runs, report);
 		if (!game.unchecked.empty()) {
 			report.note("Address library", game.unchecked);
 			report.note("Call sites", game.sites_unchecked.empty() ? game.unchecked : game.sites_unchecked);
@@ -632,8 +635,19 @@ namespace check
 				"not checked: the plug-in finds them through the address library, which the "
 				"lines above find unusable");
 		}
-		check_settings(settings, report);
-		check_log_folder(report);
+		// On a game version the script extender skips, no setting or file of the plug-in matters.
+		if (game.runs) {
+			if (const auto hidden = hidden_mod_copy(search.program))
+				report.warn("Settings",
+					fmt::format("{} is not read: Mod Organizer 2's overwrite folder holds {}, which wins over every "
+								"mod, and the game reads that one",
+						utf8(hidden->mod), utf8(hidden->overwrite)),
+					fmt::format("make your edits in {}; or, to have the mod's copy read, delete the one in the "
+								"overwrite folder",
+						utf8(hidden->overwrite)));
+			check_settings(settings, report);
+			check_log_folder(report);
+		}
 		report.close();
 	}
 }

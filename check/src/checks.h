@@ -1,7 +1,8 @@
 #pragma once
 // The installation check's steps, each printing one line per finding.
 
-#include <cstdio>
+#include "report.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,38 +11,6 @@
 
 namespace check
 {
-	class Report
-	{
-	public:
-		explicit Report(std::FILE* out) : _out(out) { }
-
-		void ok(std::string_view what, std::string_view text);
-		// A finding that asks nothing of the player.
-		void info(std::string_view what, std::string_view text);
-		// Something the check could not find out, which is no problem by itself; the last line
-		// names it among what was left unchecked.
-		void note(std::string_view what, std::string_view text);
-		// A problem and what the player can do about it.
-		void fail(std::string_view what, std::string_view text, std::string_view fix);
-		// A finding that need not stop Orvelline, and what the player can do about it.
-		void warn(std::string_view what, std::string_view text, std::string_view fix);
-		// Every setting is false: Orvelline loads and changes nothing until one in `file` is true.
-		void changes_nothing(std::string_view file) { _changes_nothing = file; }
-		[[nodiscard]] bool failed() const noexcept { return _failed; }
-		// The closing line: the verdict, and what was left unchecked.
-		void close();
-
-	private:
-		void line(std::string_view tag, std::string_view what, std::string_view text);
-		void fix_line(std::string_view fix);
-
-		std::FILE* _out;
-		bool _failed = false;
-		bool _warned = false;
-		std::vector<std::string> _unchecked;
-		std::string _changes_nothing;  // the file to edit, when every setting is false
-	};
-
 	struct GameSearch
 	{
 		// The working directory, then the folder three levels above the program, where the game

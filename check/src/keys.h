@@ -1,12 +1,11 @@
 #pragma once
-// Lines of the settings file that the plug-in would pass over, or read otherwise than they seem,
-// without a word: it reads a key only when it is written exactly as registered, letter case
-// included, from a line with "=", and of a key that stands more than once only one value counts.
+// Lines of the settings file that the plug-in would pass over, or read otherwise than they seem:
+// it reads a key only when it is written exactly as registered, letter case included, from a
+// line with "=", and of a key that stands more than once only one value counts.
 
 #include "DKUtil/Impl/Config/lines.h"
 
 #include <cstddef>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,15 +13,17 @@
 
 namespace check
 {
-	// The key the player most likely meant: one that differs from the written one only in letter
-	// case, or by one typo besides (a letter added, dropped or changed, or two neighbours
-	// swapped). None for a key written exactly right, or too far from every key.
-	std::optional<std::string_view> meant_key(std::string_view written, std::span<const std::string_view> keys);
-
-	// What the check says of one line: a warning with its fix, or, with no fix, a note.
+	// What the check says of one line: a failure or a warning with its fix, or a note.
 	struct LineFinding
 	{
+		enum class Mark
+		{
+			info,  // a line that is no setting and looks like none
+			warn,  // read, but not all of it: one of the values that stand for a key counts
+			fail,  // it looks like a setting and sets nothing: the rule written there is not applied
+		};
 		std::size_t line;
+		Mark mark;
 		std::string text;
 		std::string fix = {};  // empty for a note
 	};

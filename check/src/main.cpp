@@ -22,20 +22,19 @@ namespace
 {
 	int run()
 	{
+		check::Report report(stdout);
 		try {
 			// In UTF-16: argv[0] comes in the ANSI code page, which may not hold the game
 			// folder's name.
 			const auto search = check::find_game_folder(win::module_file_name(nullptr).value_or(std::wstring()));
-			check::Report report(stdout);
 			if (search.found)
 				check::run_all(search, report);
 			else
 				check::report_no_game(search, report);
 			return report.failed() ? 1 : 0;
 		} catch (const std::exception& e) {
-			std::printf("[FAIL] The check itself failed: %s\n", e.what());
-			std::printf("       Fix: start the check again; if it fails the same way, the lines above still tell "
-						"what it found before\n");
+			report.fail("The check itself failed", e.what(),
+				"start the check again; if it fails the same way, the lines above still tell what it found before");
 			return 2;
 		}
 	}
@@ -43,6 +42,16 @@ namespace
 
 int main(int argc, char** argv)
 {
+	if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+		std::printf("Usage: orvelline-check.exe [--version | --help]\n"
+					"Tells, from the game folder, whether Orvelline will load and do what Orvelline.ini says, and\n"
+					"what to put right where it will not. It changes nothing. Run it from the game folder, the one\n"
+					"that holds Starfield.exe, or double-click it in Data\\SFSE\\Plugins there. It exits with 1\n"
+					"when a line is marked [FAIL], else 0.\n"
+					"  --version  prints the check's release and the commit it was built from\n"
+					"  --help     prints this text\n");
+		return 0;
+	}
 	if (argc == 2 && std::string_view(argv[1]) == "--version") {
 		std::printf("orvelline-check %.*s\n%s\n", static_cast<int>(orvelline::release_version.size()),
 			orvelline::release_version.data(), ORV_BUILT_FROM);

@@ -1,17 +1,21 @@
 #include "places.h"
 
+#include "diag/documents.h"
 #include "plugin/names.h"
+#include "win/ascii.h"
 #include "win/presence.h"
 #include "win/win.h"
+#include "words.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 #include <system_error>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -26,7 +30,7 @@ namespace check
 			const auto file = path.filename();
 			const auto& have = file.native();
 			return std::equal(have.begin(), have.end(), name.begin(), name.end(), [](wchar_t a, char b) {
-				return a < 0x80 && std::tolower(static_cast<unsigned char>(a)) == std::tolower(b);
+				return a < 0x80 && win::ascii_lower(static_cast<char>(a)) == win::ascii_lower(b);
 			});
 		}
 
@@ -47,7 +51,6 @@ namespace check
 	{
 		// The game folder's own layout below it, which a misplaced copy repeats.
 		constexpr std::array<std::string_view, 3> layout = { "Data", "SFSE", "Plugins" };
-		constexpr std::string_view number_words[] = { "no", "one", "two", "three", "four" };
 
 		bool holds_game(const fs::path& folder) { return present(folder / plugin::names::game_exe); }
 
@@ -109,6 +112,8 @@ namespace check
 		const auto data = archive_data(program);
 		if (!data || holds_game(data->parent_path()))
 			return std::nullopt;
+		if (same_file(*data, diag::game_documents_folder() / "Data"))
+			return Misplaced{ Misplaced::Kind::documents, *data };
 		// Up: the game folder above the copy, which then sits in a folder of the game.
 		auto game = data->parent_path();
 		for (int up = 1; up <= 4 && game.has_relative_path(); ++up) {
@@ -128,12 +133,67 @@ namespace check
 		return Misplaced{ Misplaced::Kind::no_game, *data };
 	}
 
+	namespace
+	{
+		// What the move leaves in `made`: everything but `moved`, named below `made`, a folder
+		// with a backslash after it.
+		void left_behind(
+			const fs::path& folder, const fs::path& made, const fs::path& moved, std::vector<std::string>& left)
+		{
+			std::error_code error;
+			for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+				const auto& path = it->path();
+				if (path == moved)
+					continue;
+				const auto below = moved.lexically_relative(path);
+				if (!below.empty() && *below.begin() != "..")
+					left_behind(path, made, moved, left);
+				else
+					left.push_back(utf8(path.lexically_relative(made)) + (is_folder(path) ? "\\" : ""));
+			}
+		}
+
+		// ", which is left empty", or what it then still holds.
+		std::string then_delete(const fs::path& made, const fs::path& moved)
+		{
+			std::vector<std::string> left;
+			left_behind(made, made, moved, left);
+			std::sort(left.begin(), left.end());
+			if (left.empty())
+				return fmt::format("then delete {}, which is left empty", utf8(made));
+			return fmt::format("then delete {}, in which the move leaves only {}", utf8(made), fmt::join(left, ", "));
+		}
+
+		// Orvelline's own files in a plug-in folder: its name starts each of them.
+		std::vector<std::string> own_files(const fs::path& plugins)
+		{
+			std::vector<std::string> files;
+			std::error_code error;
+			for (fs::directory_iterator it(plugins, error), end; !error && it != end; it.increment(error)) {
+				const auto name = utf8(it->path().filename());
+				if (!is_folder(it->path()) && win::ascii_lowered(name).starts_with("orvelline"))
+					files.push_back(name);
+			}
+			std::sort(files.begin(), files.end());
+			return files;
+		}
+
+		constexpr std::string_view find_in_steam
+			= "to find the game folder in Steam, right-click Starfield in the library, then Manage, then Browse "
+			  "local files";
+	}
+
 	std::string misplaced_text(const Misplaced& misplaced)
 	{
 		switch (misplaced.kind) {
+		case Misplaced::Kind::documents:
+			return fmt::format("Orvelline's files are in {}, and the script extender never loads plug-ins from "
+							   "there: it loads them only from Data\\SFSE\\Plugins in the game folder",
+				utf8(misplaced.data / "SFSE" / "Plugins"));
 		case Misplaced::Kind::too_deep:
 			return fmt::format("the archive was unpacked {} folder{} too deep, so that its Data folder is {}",
-				number_words[misplaced.too_deep], misplaced.too_deep == 1 ? "" : "s", utf8(misplaced.data));
+				number_word(static_cast<std::size_t>(misplaced.too_deep)), misplaced.too_deep == 1 ? "" : "s",
+				utf8(misplaced.data));
 		case Misplaced::Kind::second_data:
 			return fmt::format("the archive was unpacked into {}, so that a second Data folder lies inside it: {}",
 				utf8(misplaced.made.parent_path()), utf8(misplaced.data));
@@ -152,15 +212,26 @@ namespace check
 		switch (misplaced.kind) {
 		case Misplaced::Kind::too_deep:
 			return fmt::format("move the folder {} into {} (merging it with the SFSE folder there, if there is "
-							   "one), then delete {}, which is left empty, and start the check again from its new "
-							   "place",
-				utf8(misplaced.data / "SFSE"), utf8(misplaced.game / "Data"), utf8(misplaced.made));
+							   "one), {}, and start the check again from its new place",
+				utf8(misplaced.data / "SFSE"), utf8(misplaced.game / "Data"),
+				then_delete(misplaced.made, misplaced.data / "SFSE"));
 		// The copy's folder lies inside the one it belongs in: only its files can move.
 		case Misplaced::Kind::second_data:
-			return fmt::format("move the files in {} into {}, then delete {}, which is left empty, and start the "
-							   "check again from its new place",
+			return fmt::format("move the files in {} into {}, {}, and start the check again from its new place",
 				utf8(misplaced.data / "SFSE" / "Plugins"), utf8(misplaced.game / plugin::names::plugins_folder),
-				utf8(misplaced.made));
+				then_delete(misplaced.made, misplaced.data / "SFSE" / "Plugins"));
+		// That folder is the game's second Data folder and may hold other mods' files: only
+		// Orvelline's own go, each by name.
+		case Misplaced::Kind::documents: {
+			const auto files = own_files(misplaced.data / "SFSE" / "Plugins");
+			return fmt::format("move Orvelline's own files, {}, from {} into {}, and start the check again from its "
+							   "new place; leave everything else in {} as it is{}",
+				fmt::join(files, ", "), utf8(misplaced.data / "SFSE" / "Plugins"),
+				misplaced.game.empty() ? std::string("Data\\SFSE\\Plugins in the game folder, the one that holds ")
+						+ std::string(plugin::names::game_exe)
+									   : utf8(misplaced.game / plugin::names::plugins_folder),
+				utf8(misplaced.data), misplaced.game.empty() ? "; " + std::string(find_in_steam) : std::string());
+		}
 		case Misplaced::Kind::above_game:
 			return fmt::format("move the folder {} into the game folder {} (merging it with the Data folder there), "
 							   "and start the check again from its new place",
@@ -168,9 +239,8 @@ namespace check
 		case Misplaced::Kind::no_game: break;
 		}
 		return fmt::format("move the folder {} into the game folder, the one that holds {} (merging it with the Data "
-						   "folder there), and start the check again from its new place; to find the game folder in "
-						   "Steam, right-click Starfield in the library, then Manage, then Browse local files",
-			utf8(misplaced.data), plugin::names::game_exe);
+						   "folder there), and start the check again from its new place; {}",
+			utf8(misplaced.data), plugin::names::game_exe, find_in_steam);
 	}
 
 	std::string settings_copy(const fs::path& program, const fs::path& game)
@@ -188,8 +258,18 @@ namespace check
 				return utf8(mod / settings_below);
 			return utf8(overwrite);
 		}
-		return fmt::format("Data\\{} in the game folder, or with Mod Organizer 2 overwrite\\{} in its instance "
-						   "folder",
-			settings_below, settings_below);
+		return fmt::format("Data\\{} in the game folder", settings_below);
+	}
+
+	std::optional<HiddenCopy> hidden_mod_copy(const fs::path& program)
+	{
+		const auto mod = program.parent_path().parent_path().parent_path();
+		const auto instance = mod.parent_path().parent_path();
+		if (program.empty() || !named(mod.parent_path(), "mods"))
+			return std::nullopt;
+		HiddenCopy copies{ mod / settings_below, instance / "overwrite" / settings_below };
+		if (!present(copies.mod) || !present(copies.overwrite))
+			return std::nullopt;
+		return copies;
 	}
 }

@@ -28,7 +28,10 @@ namespace check
 			too_deep,     // one or two folders below the game folder or its Data folder
 			second_data,  // inside the game's plug-in folder
 			above_game,   // in the folder that holds the game folder
-			no_game,      // with no game folder near it
+			// Documents\My Games\Starfield\Data, where the game finds loose files and the script
+			// extender loads no plug-in; it holds other mods' files, so only Orvelline's move.
+			documents,
+			no_game,  // with no game folder near it
 		};
 		Kind kind;
 		std::filesystem::path data;       // the archive's Data folder
@@ -47,11 +50,21 @@ namespace check
 	// What the player sees wrong with a misplaced copy, after "Data\SFSE\Plugins\Orvelline.dll
 	// is missing".
 	std::string misplaced_text(const Misplaced& misplaced);
-	// Which files to move where; never to delete a copy the game reads.
+	// Which files to move where; never to delete a copy the game reads, nor a folder that may hold
+	// other mods' files.
 	std::string move_fix(const Misplaced& misplaced);
 
 	// The copy of Orvelline.ini that the game reads, as the player finds it: below the game folder,
 	// or with Mod Organizer 2 (the check run from a mod's folder) in its overwrite folder or the
-	// mod's own; both when the check runs from neither.
+	// mod's own.
 	std::string settings_copy(const std::filesystem::path& program, const std::filesystem::path& game);
+
+	// With Mod Organizer 2 (the check run from a mod's folder): the mod's own Orvelline.ini, when
+	// one in the overwrite folder hides it from the game; and that one.
+	struct HiddenCopy
+	{
+		std::filesystem::path mod;
+		std::filesystem::path overwrite;
+	};
+	std::optional<HiddenCopy> hidden_mod_copy(const std::filesystem::path& program);
 }

@@ -1,9 +1,10 @@
 #include "script_extender.h"
 
+#include "win/ascii.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
 namespace check
@@ -32,14 +33,6 @@ namespace check
 		};
 
 		constexpr std::string_view winstore = "_winstore";
-
-		std::string lower(std::string_view text)
-		{
-			std::string out(text);
-			std::transform(out.begin(), out.end(), out.begin(),
-				[](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-			return out;
-		}
 	}
 
 	std::string runtime_dll_name(REL::Version game, REL::database::Platform platform)
@@ -50,7 +43,7 @@ namespace check
 
 	std::optional<RuntimeDll> parse_runtime_dll_name(std::string_view name)
 	{
-		auto text = lower(name);
+		const auto text = win::ascii_lowered(name);
 		std::string_view rest = text;
 		if (!rest.starts_with("sfse_") || !rest.ends_with(".dll"))
 			return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 // The call sites of the game executable on disk, tested as the plug-in tests them in memory.
 
-#include "checks.h"
+#include "report.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -54,6 +54,14 @@ namespace
 		EXPECT_TRUE(last.starts_with(verdict_text)) << run.out;
 	}
 
+	// What the check says of the Microsoft Store game.
+	const std::string store_warning
+		= "[WARN] Script extender: the script extender's own sfse_loader.exe does not start the Microsoft Store "
+		  "game: it stops with \"The Windows Store (gamepass) version of Starfield is not supported.\", and there is "
+		  "no build of it for that game\n"
+		  "       Fix: none from Orvelline: it loads only where a script extender starts the game and loads it; the "
+		  "script extender and Orvelline work on the Steam game\n";
+
 	// What the last line says while both settings are false, as the first start leaves them.
 	const std::string both_false = " Both its settings are false: it changes nothing in the game until you set one to "
 								   "true in Data\\SFSE\\Plugins\\Orvelline.ini in the game folder.";
@@ -80,6 +88,11 @@ namespace
 			+ "\n"
 			  "[OK]   Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll\n";
 	}
+
+	// The fix for a missing address library, or one of another format, for 1.10.32.0 on Steam.
+	const std::string install_library
+		= "       Fix: install Address Library for SFSE Plugins, from https://www.nexusmods.com/starfield/mods/3256, "
+		  "in its file for 1.10.32.0 (Steam), into Data\\SFSE\\Plugins\n";
 
 	std::string expected_good(const std::string& settings_lines)
 	{
@@ -155,9 +168,7 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 	win::unique_file held;
 	const Case cases[] = {
 		{ "no address library", [](const e2e::GameFolder& g) { std::filesystem::remove(g.root() / addrlib); },
-			"[FAIL] Address library: " + addrlib
-				+ " is missing\n"
-				  "       Fix: install the address library for 1.10.32.0 (Steam) into Data\\SFSE\\Plugins\n" },
+			"[FAIL] Address library: " + addrlib + " is missing\n" + install_library },
 		{ "address library of another version",
 			[&](const e2e::GameFolder& g) { library_without(g, al::Damage::version_mismatch, false); },
 			"[FAIL] Address library: " + addrlib
@@ -174,8 +185,9 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 				  "yet\n" },
 		{ "no loader", [](const e2e::GameFolder& g) { std::filesystem::remove(g.root() / "sfse_loader.exe"); },
 			"[FAIL] Script extender: no sfse_loader.exe in the game folder\n"
-			"       Fix: install the script extender into the game folder and start the game through "
-			"sfse_loader.exe\n" },
+			"       Fix: install SFSE 0.2.6, the build for game version 1.10.32, from https://sfse.silverlock.org or "
+			"https://www.nexusmods.com/starfield/mods/106, into the game folder: its sfse_loader.exe and "
+			"sfse_1_10_32.dll go beside Starfield.exe; then start the game through sfse_loader.exe\n" },
 		{ "a bad INI value",
 			[](const e2e::GameFolder& g) {
 				g.write("Data/SFSE/Plugins/Orvelline.ini", "[General]\r\nbNoFastTravelInInteriors = yes\r\n");
@@ -271,18 +283,22 @@ TEST(InstallationCheck, OnEachGameVersionSaysWhetherTheScriptExtenderLoadsThePlu
 		std::string lines;
 		bool passes = false;
 	};
-	// Every line from the game's to the settings': the one fault is told once, on the game line.
+	// Every line from the game's to the last: the one fault is told once, on the game line, and
+	// nothing is said of settings that change nothing there.
 	const auto refused = [](const std::string& version) {
 		return "[FAIL] Game: Starfield.exe " + version
-			+ ": the script extender's build for this version does not load Orvelline and lists it as "
-			  "incompatible in sfse.txt; Orvelline runs on game versions 1.8.86.0 up to the last version before "
-			  "1.14.70.0\n"
-			  "       Fix: remove Orvelline (Data\\SFSE\\Plugins\\Orvelline.dll), or play a game version from "
-			  "1.8.86.0 up to the last version before 1.14.70.0\n"
+			+ ": the script extender does not load Orvelline on this game version and lists it as incompatible in "
+			  "sfse.txt, so nothing of Orvelline runs and its settings change nothing; Orvelline runs on game "
+			  "versions 1.8.86.0 up to the last version before 1.14.70.0 only\n"
+			  "       Fix: there is none on this game version: no setting, file or other build makes Orvelline run "
+			  "on it; you may remove Orvelline (Data\\SFSE\\Plugins\\Orvelline.dll), which does nothing here\n"
 			+ steam_installation + "[INFO] Address library: not checked: on game version " + version
 			+ " nothing of Orvelline runs\n"
 			  "[INFO] Call sites: not checked: on game version "
-			+ version + " nothing of Orvelline runs\n[OK]   Settings: ";
+			+ version
+			+ " nothing of Orvelline runs\n"
+			  "Orvelline will not work as configured: see the lines marked [FAIL]. Left unchecked (the lines "
+			  "marked [INFO] say why): Address library, Call sites.\n";
 	};
 	const auto runs = [](const std::string& version) {
 		return "[OK]   Game: Starfield.exe " + version
@@ -318,6 +334,9 @@ TEST(InstallationCheck, OnEachGameVersionSaysWhetherTheScriptExtenderLoadsThePlu
 		const auto run = run_check(game);
 		EXPECT_EQ(run.exit_code, c.passes ? 0u : 1u) << run.out;
 		EXPECT_NE(run.out.find(c.lines), std::string::npos) << run.out;
+		if (c.lines.starts_with("[FAIL] Game")) {
+			EXPECT_TRUE(run.out.ends_with(c.lines)) << run.out;
+		}
 	}
 }
 
@@ -356,8 +375,8 @@ TEST(InstallationCheck, ALibraryOfAnotherFormatIsNamedWithItsNumber)
 		"[FAIL] Address library: " + addrlib
 			+ " has format 5: it is made for another game version, and its IDs are not the ones this plug-in "
 			  "uses\n"
-			  "       Fix: install the address library for 1.10.32.0 (Steam) into Data\\SFSE\\Plugins\n"
-			  "[INFO] Call sites: not checked: the plug-in finds them through the address library, which the lines "
+			+ install_library
+			+ "[INFO] Call sites: not checked: the plug-in finds them through the address library, which the lines "
 			  "above find unusable\n"
 			  "[OK]   Settings: ",
 		Verdict::fails);
@@ -415,7 +434,9 @@ TEST(InstallationCheck, WhatItCannotCheckHasALineAndTheLastLineNamesIt)
 				},
 			.lines = steam_installed("1.11.36.0")
 				+ "[FAIL] Address library: Data\\SFSE\\Plugins\\versionlib-1-11-36-0.bin is missing\n"
-				  "       Fix: install the address library for 1.11.36.0 (Steam) into Data\\SFSE\\Plugins\n"
+				  "       Fix: install Address Library for SFSE Plugins, from "
+				  "https://www.nexusmods.com/starfield/mods/3256, in its file for 1.11.36.0 (Steam), into "
+				  "Data\\SFSE\\Plugins\n"
 				  "[INFO] Call sites: not checked: the plug-in finds them through the address library, which the "
 				  "lines above find unusable\n",
 			.last = "Orvelline will not work as configured: see the lines marked [FAIL]." + both_false
@@ -639,7 +660,7 @@ TEST(InstallationCheck, WarnsOfWhatNeedNotStopThePlugInWithoutFailing)
 				+ " is never read\n"
 				  "       Fix: make your edits in Data\\SFSE\\Plugins\\Orvelline.ini in the game folder, then delete "
 				  "the copy in Documents\n" },
-		// The Store's community builds of the script extender need not start through the loader.
+		// The script extender's own loader stops on the Store game: no build of it is asked for.
 		{ .name = "the Microsoft Store without the loader",
 			.setup =
 				[](const e2e::GameFolder& g) {
@@ -647,10 +668,8 @@ TEST(InstallationCheck, WarnsOfWhatNeedNotStopThePlugInWithoutFailing)
 					fs::remove(g.root() / "sfse_loader.exe");
 					fs::copy_file(g.root() / addrlib, g.root() / "Data\\SFSE\\Plugins\\versionlib-1-10-32-0-1.bin");
 				},
-			.lines = "[OK]   Platform: Microsoft Store (no steam_api64.dll beside the game)\n"
-					 "[WARN] Script extender: no sfse_loader.exe in the game folder\n"
-					 "       Fix: install the script extender into the game folder and start the game through "
-					 "sfse_loader.exe\n" },
+			.lines = "[OK]   Platform: Microsoft Store (no steam_api64.dll beside the game)\n" + store_warning
+				+ "[OK]   Plug-in: " },
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -704,7 +723,8 @@ TEST(InstallationCheck, KeysThatThePlugInPassesOverAreNamed)
 	};
 	const auto misspelt = [](int line, const char* written, const char* meant, const char* section) {
 		return fmt::format(
-			"[WARN] Settings: line {}: {} in {} is not read: Orvelline reads {}, written exactly so\n"
+			"[FAIL] Settings: line {}: {} in {} is not read: Orvelline reads {}, written exactly so; the rule "
+			"written there is not applied\n"
 			"       Fix: write {} in place of {} in Data\\SFSE\\Plugins\\Orvelline.ini in the game folder\n",
 			line, written, section, meant, meant, written);
 	};
@@ -733,7 +753,7 @@ TEST(InstallationCheck, KeysThatThePlugInPassesOverAreNamed)
 	const auto game = installed("check_keys");
 	game.write("Data/SFSE/Plugins/Orvelline.ini", ini);
 	const auto run = run_check(game);
-	EXPECT_EQ(run.exit_code, 0u) << run.out;
+	EXPECT_EQ(run.exit_code, 1u) << run.out;
 	for (const auto& c : cases)
 		EXPECT_NE(run.out.find(c.said), std::string::npos) << c.line << "\n" << run.out;
 	EXPECT_NE(run.out.find(misspelt(
@@ -742,9 +762,8 @@ TEST(InstallationCheck, KeysThatThePlugInPassesOverAreNamed)
 		<< run.out;
 	EXPECT_NE(run.out.find("[OK]   Setting: bNoFastTravelInInteriors = true: "), std::string::npos) << run.out;
 	EXPECT_NE(run.out.find("[OK]   Setting: bNoFastTravelOutsideShip = false: "), std::string::npos) << run.out;
-	EXPECT_EQ(run.out.find("[WARN] Settings: line 12:"), std::string::npos) << run.out;
-	EXPECT_TRUE(run.out.ends_with("Orvelline will load, but see the lines marked [WARN] for what to put right.\n"))
-		<< run.out;
+	EXPECT_EQ(run.out.find("Settings: line 12:"), std::string::npos) << run.out;
+	EXPECT_TRUE(run.out.ends_with("Orvelline will not work as configured: see the lines marked [FAIL].\n")) << run.out;
 }
 
 TEST(InstallationCheck, AnArchiveUnpackedTooDeepIsMovedUpIntoPlace)
@@ -754,8 +773,9 @@ TEST(InstallationCheck, AnArchiveUnpackedTooDeepIsMovedUpIntoPlace)
 	{
 		const char* name;
 		std::string data;  // the archive's Data folder, below the game folder
-		std::string made;  // the folder the unpack made, left empty by the move
+		std::string made;  // the folder the unpack made
 		const char* depth;
+		bool fomod = false;  // the archive's installer folder unpacked beside its Data folder
 	};
 	const Case cases[] = {
 		{ .name = "into the game's Data folder", .data = "Data\\Data", .made = "Data\\Data", .depth = "one folder" },
@@ -767,6 +787,12 @@ TEST(InstallationCheck, AnArchiveUnpackedTooDeepIsMovedUpIntoPlace)
 			.data = "Data\\Orvelline-1.0.0\\Data",
 			.made = "Data\\Orvelline-1.0.0",
 			.depth = "two folders" },
+		// The move leaves the installer's folder, which the Fix names instead of calling it empty.
+		{ .name = "with its fomod folder into the folder that Extract All makes",
+			.data = "Orvelline-1.0.0\\Data",
+			.made = "Orvelline-1.0.0",
+			.depth = "one folder",
+			.fomod = true },
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -775,6 +801,8 @@ TEST(InstallationCheck, AnArchiveUnpackedTooDeepIsMovedUpIntoPlace)
 		fs::create_directories(deep);
 		for (const auto* file : { "Orvelline.dll", "orvelline-check.exe" })
 			fs::rename(game.plugins() / file, deep / file);
+		if (c.fomod)
+			game.write(fs::path(c.made) / "fomod" / "info.xml", "<fomod/>");
 		// Double-clicked where it lies.
 		const auto run = run_check_at(game, deep / "orvelline-check.exe", fs::path(c.data) / "SFSE" / "Plugins");
 		EXPECT_EQ(run.exit_code, 1u) << run.out;
@@ -782,9 +810,10 @@ TEST(InstallationCheck, AnArchiveUnpackedTooDeepIsMovedUpIntoPlace)
 					  "[FAIL] Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll is missing: the archive was unpacked {} too "
 					  "deep, so that its Data folder is {}\n"
 					  "       Fix: move the folder {} into {} (merging it with the SFSE folder there, if there is "
-					  "one), then delete {}, which is left empty, and start the check again from its new place\n",
+					  "one), then delete {}, {}, and start the check again from its new place\n",
 					  c.depth, (game.root() / c.data).string(), (game.root() / c.data / "SFSE").string(),
-					  (game.root() / "Data").string(), (game.root() / c.made).string())),
+					  (game.root() / "Data").string(), (game.root() / c.made).string(),
+					  c.fomod ? "in which the move leaves only fomod\\" : "which is left empty")),
 			std::string::npos)
 			<< run.out;
 	}
@@ -806,10 +835,10 @@ TEST(InstallationCheck, FixesNameTheSettingsCopyThatThePlayerEdits)
 		{ .name = "a mod of Mod Organizer 2",
 			.check_in = "mo2\\mods\\Orvelline\\SFSE\\Plugins",
 			.copy = "{root}\\mo2\\overwrite\\SFSE\\Plugins\\Orvelline.ini" },
+		// A by-hand set-up hears nothing of mod managers.
 		{ .name = "a copy of the check outside the game",
 			.check_in = "Downloads",
-			.copy = "Data\\SFSE\\Plugins\\Orvelline.ini in the game folder, or with Mod Organizer 2 "
-					"overwrite\\SFSE\\Plugins\\Orvelline.ini in its instance folder" },
+			.copy = "Data\\SFSE\\Plugins\\Orvelline.ini in the game folder" },
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -840,10 +869,84 @@ TEST(InstallationCheck, WaitsForEnterInAConsoleOfItsOwn)
 	std::erase(run.out, '\r');
 	EXPECT_FALSE(run.timed_out);
 	EXPECT_EQ(run.exit_code, 0u) << run.out;
-	// Run from the build's folder, the check names both copies the player may edit.
-	EXPECT_TRUE(run.out.ends_with("Orvelline will load, but both its settings are false: it changes nothing in the "
-								  "game until you set one to true in Data\\SFSE\\Plugins\\Orvelline.ini in the game "
-								  "folder, or with Mod Organizer 2 overwrite\\SFSE\\Plugins\\Orvelline.ini in its "
-								  "instance folder.\nPress Enter to close this window.\n"))
-		<< run.out;
+	// Run from the build's folder, outside any mod manager's.
+	EXPECT_TRUE(run.out.ends_with(loads_doing_nothing + "Press Enter to close this window.\n")) << run.out;
+}
+
+TEST(InstallationCheck, HelpPrintsTheUsageAndChecksNothing)
+{
+	const auto game = installed("check_help");
+	for (const auto* option : { "--help", "-h" }) {
+		SCOPED_TRACE(option);
+		auto run = game.run_at(game.plugins() / "orvelline-check.exe", { option });
+		std::erase(run.out, '\r');
+		EXPECT_EQ(run.exit_code, 0u) << run.out;
+		EXPECT_TRUE(run.out.starts_with("Usage: orvelline-check.exe [--version | --help]\n")) << run.out;
+		EXPECT_NE(run.out.find("  --version  prints"), std::string::npos) << run.out;
+		EXPECT_EQ(run.out.find("[OK]"), std::string::npos) << run.out;
+	}
+}
+
+// Documents\My Games\Starfield\Data holds the player's other loose-file mods: only Orvelline's own
+// files, each by name, are to move from there, and that folder never as a whole.
+TEST(InstallationCheck, OrvellinesFilesInTheDocumentsDataFolderAreMovedByName)
+{
+	namespace fs = std::filesystem;
+	const auto documents_data = e2e::game_documents_folder() / "Data";
+	const auto documents_plugins = documents_data / "SFSE" / "Plugins";
+	struct Cleanup
+	{
+		fs::path folder;
+		~Cleanup() { fs::remove_all(folder); }
+	};
+	const struct
+	{
+		const char* name;
+		bool from_documents;  // the check double-clicked there, else run from the game folder
+		std::string lines;
+	} rows[] = {
+		{ .name = "the check double-clicked there",
+			.from_documents = true,
+			.lines = "       Orvelline's files are in " + documents_plugins.string()
+				+ ", and the script extender never loads plug-ins from there: it loads them only from "
+				  "Data\\SFSE\\Plugins in the game folder\n"
+				  "       Fix: move Orvelline's own files, Orvelline.dll, Orvelline.ini, orvelline-check.exe, from "
+				+ documents_plugins.string()
+				+ " into Data\\SFSE\\Plugins in the game folder, the one that holds Starfield.exe, and start the check "
+				  "again from its new place; leave everything else in "
+				+ documents_data.string()
+				+ " as it is; to find the game folder in Steam, right-click Starfield in the library, then Manage, "
+				  "then Browse local files\n"
+				  "Nothing else was checked: the check needs the game folder.\n" },
+		{ .name = "the check run from the game folder",
+			.from_documents = false,
+			.lines = "[FAIL] Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll is missing: Orvelline's files are in "
+				+ documents_plugins.string()
+				+ ", and the script extender never loads plug-ins from there: it loads them only from "
+				  "Data\\SFSE\\Plugins in the game folder\n"
+				  "       Fix: move Orvelline's own files, Orvelline.dll, Orvelline.ini, orvelline-check.exe, from "
+				+ documents_plugins.string() + " into {plugins}, and start the check again from its new place; leave "
+				+ "everything else in " + documents_data.string() + " as it is\n" },
+	};
+	for (const auto& row : rows) {
+		SCOPED_TRACE(row.name);
+		const Cleanup cleanup{ documents_data };
+		const auto game = installed(std::string("check_documents_") + std::to_string(&row - rows));
+		fs::create_directories(documents_plugins);
+		for (const auto* file : { "Orvelline.dll", "Orvelline.ini", "orvelline-check.exe" })
+			fs::rename(game.plugins() / file, documents_plugins / file);
+		// Another mod's files, which stay where they are.
+		std::ofstream(documents_plugins / "OtherMod.dll") << "other";
+		std::ofstream(documents_data / "OtherMod.esm") << "other";
+		const auto run = row.from_documents
+			? run_check_at(game, documents_plugins / "orvelline-check.exe", documents_plugins)
+			: run_check_at(game, documents_plugins / "orvelline-check.exe");
+		auto lines = row.lines;
+		if (const auto at = lines.find("{plugins}"); at != std::string::npos)
+			lines.replace(at, 9, game.plugins().string());
+		EXPECT_EQ(run.exit_code, 1u) << run.out;
+		EXPECT_NE(run.out.find(lines), std::string::npos) << run.out;
+		EXPECT_EQ(run.out.find("move the folder"), std::string::npos) << run.out;
+		EXPECT_EQ(run.out.find("delete"), std::string::npos) << run.out;
+	}
 }

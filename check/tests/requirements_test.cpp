@@ -81,14 +81,18 @@ TEST(InstallationCheckRequirements, TheScriptExtenderRuntimeIsTheOneForTheGameVe
 				.lines = "beside it there is:\n"
 						 "       SFSE_1_10_32_WINSTORE.DLL: SFSE for 1.10.32.0 on the Microsoft Store\n"
 						 "       sfse_1_9_71.dll: SFSE for 1.9.71.0\n" },
+			// No build of the script extender starts the Store game: none is asked for.
 			{ .name = "Steam's runtime on the Microsoft Store",
 				.change = on_the_store,
-				.lines = "[FAIL] Script extender: no sfse_1_10_32_winstore.dll, the runtime that sfse_loader.exe "
-						 "starts for game version 1.10.32.0 (Microsoft Store); beside it there is:\n"
-						 "       sfse_1_10_32.dll: SFSE for 1.10.32.0 on Steam\n"
-						 "       Fix: install the Microsoft Store build of SFSE 0.2.6, the release for game version "
-						 "1.10.32, into the game folder: its sfse_loader.exe and sfse_1_10_32_winstore.dll go beside "
-						 "Starfield.exe\n" },
+				.lines = "[OK]   Platform: Microsoft Store (no steam_api64.dll beside the game)\n"
+						 "[WARN] Script extender: the script extender's own sfse_loader.exe does not start the "
+						 "Microsoft Store game: it stops with \"The Windows Store (gamepass) version of Starfield is "
+						 "not supported.\", and there is no build of it for that game\n"
+						 "       Fix: none from Orvelline: it loads only where a script extender starts the game and "
+						 "loads it; the script extender and Orvelline work on the Steam game\n"
+						 "[OK]   Script extender: sfse_loader.exe\n"
+						 "[OK]   Plug-in: ",
+				.fails = false },
 			{ .name = "the Microsoft Store's own runtime",
 				.change =
 					[](const e2e::GameFolder& g) {
@@ -112,8 +116,9 @@ TEST(InstallationCheckRequirements, TheScriptExtenderRuntimeIsTheOneForTheGameVe
 
 TEST(InstallationCheckRequirements, ALibraryForAnotherVersionOrPlatformIsNamed)
 {
-	const auto fix
-		= std::string("       Fix: install the address library for 1.10.32.0 (Steam) into Data\\SFSE\\Plugins\n");
+	const auto fix = std::string("       Fix: install Address Library for SFSE Plugins, from "
+								 "https://www.nexusmods.com/starfield/mods/3256, in its file for 1.10.32.0 (Steam), "
+								 "into Data\\SFSE\\Plugins\n");
 	const auto holds = std::string("[FAIL] Address library: ") + addrlib
 		+ " is missing; the folder holds the address library of another game version or platform:\n";
 	expect_rows("check_other_library_",

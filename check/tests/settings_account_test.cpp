@@ -57,7 +57,7 @@ namespace
 	std::string last_line(const std::string& out) { return out.substr(out.rfind('\n', out.size() - 2) + 1); }
 }
 
-TEST(SettingsAccount, EachLineThePlugInReadsOtherwiseThanItSeemsIsWarnedOfWithItsFix)
+TEST(SettingsAccount, EachLineThePlugInReadsOtherwiseThanItSeemsIsNamedWithItsFix)
 {
 	const struct
 	{
@@ -69,22 +69,22 @@ TEST(SettingsAccount, EachLineThePlugInReadsOtherwiseThanItSeemsIsWarnedOfWithIt
 	} rows[] = {
 		{ .name = "a setting's key and value without \"=\"",
 			.ini = "[General]\r\nbNoFastTravelOutsideShip true\r\n",
-			.lines = "[WARN] Settings: line 2: bNoFastTravelOutsideShip true sets nothing: Orvelline reads a setting "
-					 "only from a line with \"=\"\n"
+			.lines = "[FAIL] Settings: line 2: bNoFastTravelOutsideShip true sets nothing: Orvelline reads a setting "
+					 "only from a line with \"=\"; the rule written there is not applied\n"
 					 "       Fix: write the line as bNoFastTravelOutsideShip = true in "
 				+ copy + "\n",
 			.read = { false, false } },
 		{ .name = "a misspelt key, a colon and a value",
 			.ini = "[General]\r\nbnofasttraveloutsideship: 1\r\n",
-			.lines = "[WARN] Settings: line 2: bnofasttraveloutsideship: 1 sets nothing: Orvelline reads a setting "
-					 "only from a line with \"=\"\n"
+			.lines = "[FAIL] Settings: line 2: bnofasttraveloutsideship: 1 sets nothing: Orvelline reads a setting "
+					 "only from a line with \"=\"; the rule written there is not applied\n"
 					 "       Fix: write the line as bNoFastTravelOutsideShip = 1 in "
 				+ copy + "\n",
 			.read = { false, false } },
 		{ .name = "a setting's key alone",
 			.ini = "[General]\r\nbNoFastTravelInInteriors\r\n",
-			.lines = "[WARN] Settings: line 2: bNoFastTravelInInteriors sets nothing: Orvelline reads a setting only "
-					 "from a line with \"=\"\n"
+			.lines = "[FAIL] Settings: line 2: bNoFastTravelInInteriors sets nothing: Orvelline reads a setting only "
+					 "from a line with \"=\"; the rule written there is not applied\n"
 					 "       Fix: write the line as bNoFastTravelInInteriors = true or bNoFastTravelInInteriors = "
 					 "false in "
 				+ copy + "\n",
@@ -107,12 +107,13 @@ TEST(SettingsAccount, EachLineThePlugInReadsOtherwiseThanItSeemsIsWarnedOfWithIt
 			.read = { false, true } },
 		{ .name = "the same key twice, the first in other letter case",
 			.ini = "[General]\r\nbnoFastTravelOutsideShip = false\r\nbNoFastTravelOutsideShip = true\r\n",
-			.lines = "[WARN] Settings: line 2: bnoFastTravelOutsideShip in section [General] is not read: Orvelline "
-					 "reads bNoFastTravelOutsideShip, written exactly so\n"
+			.lines = "[FAIL] Settings: line 2: bnoFastTravelOutsideShip in section [General] is not read: Orvelline "
+					 "reads bNoFastTravelOutsideShip, written exactly so; the rule written there is not applied\n"
 					 "       Fix: write bNoFastTravelOutsideShip in place of bnoFastTravelOutsideShip in "
 				+ copy
-				+ "\n[WARN] Settings: line 3: bNoFastTravelOutsideShip = true is not read: line 2 names the same key "
-				  "first in section [General], as bnoFastTravelOutsideShip, and the key counts as written there\n"
+				+ "\n[FAIL] Settings: line 3: bNoFastTravelOutsideShip = true is not read: line 2 names the same key "
+				  "first in section [General], as bnoFastTravelOutsideShip, and the key counts as written there; the "
+				  "rule written there is not applied\n"
 				  "       Fix: write bNoFastTravelOutsideShip only once in section [General] of "
 				+ copy + ", written exactly so\n",
 			.read = { false, false } },
@@ -150,7 +151,9 @@ TEST(SettingsAccount, EachLineThePlugInReadsOtherwiseThanItSeemsIsWarnedOfWithIt
 		SCOPED_TRACE(row.name);
 		game.write("Data/SFSE/Plugins/Orvelline.ini", row.ini);
 		const auto run = run_check(game);
-		const bool fails = row.lines.find("Fix: write true or false") != std::string::npos;
+		// A bad value, or a line that looks like a setting and sets nothing, fails.
+		const bool fails = row.lines.find("Fix: write true or false") != std::string::npos
+			|| row.lines.find("[FAIL]") != std::string::npos;
 		EXPECT_EQ(run.exit_code, fails ? 1u : 0u) << run.out;
 		EXPECT_NE(run.out.find(row.lines), std::string::npos) << run.out;
 		const auto read = applied_in_game(game);
@@ -266,6 +269,22 @@ TEST(SettingsAccount, WhereThePlugInMustWriteTheCheckTriesIt)
 							   "writes it with the defaults at the next start\n"),
 			std::string::npos)
 			<< run.out;
+		// Where it asks for an edit, it says how the file comes to be.
+		EXPECT_NE(run.out.find("[INFO] Settings: both settings are false, so Orvelline changes nothing in the game "
+							   "until you set one of them to true in "
+					  + copy
+					  + "; Orvelline.ini is not there yet: start the game once through the script extender, which "
+						"writes it, or copy the Orvelline.ini of the rule you want from a folder in the archive's "
+						"fomod folder into Data\\SFSE\\Plugins, or make it with these three lines and set one to "
+						"true:\n"
+						"       [General]\n"
+						"       bNoFastTravelInInteriors = false\n"
+						"       bNoFastTravelOutsideShip = false\n"),
+			std::string::npos)
+			<< run.out;
+		EXPECT_TRUE(last_line(run.out).ends_with(
+			" The [INFO] line on the settings above says how to make the file, which is not there yet.\n"))
+			<< run.out;
 		EXPECT_EQ(run.out.find("[WARN]"), std::string::npos) << run.out;
 		EXPECT_EQ(listing(game.plugins()), before);
 	}
@@ -277,12 +296,14 @@ TEST(SettingsAccount, WhereThePlugInMustWriteTheCheckTriesIt)
 		EXPECT_NE(run.out.find("[FAIL] Settings: Data\\SFSE\\Plugins\\Orvelline.ini is not there yet, and the "
 							   "plug-in cannot write it: no file can be made in Data\\SFSE\\Plugins (Permission "
 							   "denied), so the game shows a \"Writing file failed!\" box at every start\n"
-							   "       Fix: make "
+							   "       Fix: make the folder Data\\SFSE\\Plugins writable for your account, and the "
+							   "plug-in writes "
 					  + copy
-					  + " yourself, with these three lines (the plug-in never rewrites a file that is there):\n"
-						"            [General]\n"
-						"            bNoFastTravelInInteriors = false\n"
-						"            bNoFastTravelOutsideShip = false\n"),
+					  + " at the next start: in the folder's Properties, clear Read-only under Attributes, and under "
+						"Security give your account Write access; where Windows Security's Controlled folder access "
+						"guards the folder, allow Starfield.exe there (Virus & threat protection, Ransomware "
+						"protection)"
+					  + "\n"),
 			std::string::npos)
 			<< run.out;
 		EXPECT_EQ(listing(game.plugins()), before);
@@ -324,4 +345,29 @@ TEST(SettingsAccount, WhereThePlugInMustWriteTheCheckTriesIt)
 		EXPECT_TRUE(last_line(run.out).starts_with(warned)) << run.out;
 		EXPECT_FALSE(fs::exists(e2e::log_path()));
 	}
+}
+
+// Mod Organizer 2 shows the game its overwrite folder's copy over every mod's: a rule file that a
+// later installer choice put in the mod's folder is then hidden.
+TEST(SettingsAccount, AModCopyThatTheOverwriteCopyHidesIsNamed)
+{
+	const auto game = installed("account_hidden");
+	const auto mod = game.root() / "mo2" / "mods" / "Orvelline" / "SFSE" / "Plugins";
+	const auto overwrite = game.root() / "mo2" / "overwrite" / "SFSE" / "Plugins";
+	fs::create_directories(mod);
+	fs::create_directories(overwrite);
+	fs::rename(game.plugins() / "orvelline-check.exe", mod / "orvelline-check.exe");
+	game.write(mod / "Orvelline.ini", "[General]\r\nbNoFastTravelOutsideShip = true\r\n");
+	game.write(overwrite / "Orvelline.ini", "[General]\r\nbNoFastTravelOutsideShip = false\r\n");
+	const auto run = run_check_at(game, mod / "orvelline-check.exe");
+	EXPECT_EQ(run.exit_code, 0u) << run.out;
+	EXPECT_NE(run.out.find("[WARN] Settings: " + (mod / "Orvelline.ini").string()
+				  + " is not read: Mod Organizer 2's overwrite folder holds " + (overwrite / "Orvelline.ini").string()
+				  + ", which wins over every mod, and the game reads that one\n"
+					"       Fix: make your edits in "
+				  + (overwrite / "Orvelline.ini").string()
+				  + "; or, to have the mod's copy read, delete the one in the overwrite folder\n"),
+		std::string::npos)
+		<< run.out;
+	EXPECT_TRUE(last_line(run.out).starts_with(warned)) << run.out;
 }

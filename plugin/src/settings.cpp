@@ -8,6 +8,7 @@
 #include "DKUtil/Logger.h"
 #include "diag/report.h"
 #include "plugin/names.h"
+#include "unread_lines.h"
 #include "win/ticks.h"
 
 #include <fmt/format.h>
@@ -142,6 +143,7 @@ namespace settings
 			auto& file = settings_file();
 			for (const auto& entry : registered)
 				file.register_setting(entry.setting, entry.default_value);
+			file.on_text_read(warn_of_unread_lines);
 			file.Load();
 			publish();
 			look_clock.start(win::ticks());

@@ -199,3 +199,57 @@ TEST(Settings, AUnicodeFileFromNotepadIsReadAndLeftAsItIs)
 		EXPECT_EQ(game.read(game.ini_path()), broken);
 	}
 }
+
+// The plug-in reads such a line as no setting, so the rule written there is off: the log says
+// so once per line, with the key it reads instead, and shows no box. A clean file adds nothing.
+TEST(Settings, ALineThatLooksLikeASettingButSetsNothingIsOneLogWarning)
+{
+	const std::string unread = "warning unread_lines.cpp: Orvelline.ini line ";
+	const struct
+	{
+		const char* name;
+		std::string ini;
+		std::vector<std::string> log;  // the entries after the start's
+	} rows[] = {
+		{ .name = "a clean file with a comment and a key of no setting",
+			.ini = "; mine\r\n[General]\r\nbNoFastTravelInInteriors = true\r\nsNote = x\r\n",
+			.log = {} },
+		{ .name = "a key in other letter case",
+			.ini = "[General]\r\nbNoFastTravelOutsideship = true\r\n",
+			.log = { unread
+				+ "2 sets nothing: bNoFastTravelOutsideship = true; the key read is bNoFastTravelOutsideShip, "
+				  "written exactly so" } },
+		{ .name = "a letter dropped, no \"=\", a colon",
+			.ini = "[General]\r\nbNoFastTraveOutsideShip = true\r\nbNoFastTravelOutsideShip true\r\n"
+				   "bNoFastTravelInInteriors: 1\r\n",
+			.log = { unread
+					+ "2 sets nothing: bNoFastTraveOutsideShip = true; the key read is bNoFastTravelOutsideShip, "
+					  "written exactly so",
+				unread
+					+ "3 sets nothing: bNoFastTravelOutsideShip true; the key read is bNoFastTravelOutsideShip, on a "
+					  "line with \"=\"",
+				unread
+					+ "4 sets nothing: bNoFastTravelInInteriors: 1; the key read is bNoFastTravelInInteriors, on a "
+					  "line with \"=\"" } },
+		{ .name = "the right key below the same key in other letter case",
+			.ini = "[General]\r\nbnoFastTravelInInteriors = false\r\nbNoFastTravelInInteriors = true\r\n",
+			.log = { unread
+					+ "2 sets nothing: bnoFastTravelInInteriors = false; the key read is bNoFastTravelInInteriors, "
+					  "written exactly so",
+				unread
+					+ "3 sets nothing: bNoFastTravelInInteriors = true; line 2 names the same key first, as "
+					  "bnoFastTravelInInteriors, so the key read is bNoFastTravelInInteriors, written exactly so on "
+					  "that line" } },
+	};
+	const e2e::GameFolder game("config_unread");
+	for (const auto& row : rows) {
+		SCOPED_TRACE(row.name);
+		game.write(game.ini_path(), row.ini);
+		const auto run = game.run({});
+		const e2e::ShownOnFailure shown(run);
+		EXPECT_EQ(run.exit_code, 0u);
+		EXPECT_TRUE(run.lines_starting("box ").empty());
+		EXPECT_EQ(e2e::log_entries_after_start(), row.log);
+		EXPECT_EQ(game.read(game.ini_path()), row.ini);
+	}
+}

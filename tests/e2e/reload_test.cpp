@@ -126,6 +126,16 @@ TEST(Reload, ChangesSavedWhileTheGameRunsTakeEffectAtTheChecksTwoSecondsLater)
 			.steps = { write("[General]\r\nbNoFastTravelOutsideShip = 1\r\n"), wait(2000), check(ashore_inside) },
 			.answers = { "2:true:present:ashore:interior -> false" },
 			.log = { applied("false", "true") } },
+		// Read at each change, said once for that change.
+		{ .name = "a line that looks like a setting but sets nothing",
+			.start = ini("false", "false"),
+			.steps = { write("[General]\r\nbNoFastTravelInInteriors = true\r\nbNoFastTravelOutsideship = true\r\n"),
+				wait(2000), check(ashore_outside), wait(1200), check(ashore_outside) },
+			.answers = { "1:true:present:ashore:exterior -> true", "1:true:present:ashore:exterior -> true" },
+			// Said as the text is read, before the values it gives are applied.
+			.log = { "warning unread_lines.cpp: Orvelline.ini line 3 sets nothing: bNoFastTravelOutsideship = true; "
+					 "the key read is bNoFastTravelOutsideShip, written exactly so",
+				applied("true", "false") } },
 		{ .name = "a removed file keeps the values, is said once and is not written again",
 			.start = ini("false", "true"),
 			.steps = { check(ashore_outside), { "remove", {} }, wait(2000), check(ashore_outside), wait(1200),

@@ -120,6 +120,7 @@ namespace DKUtil::Config
 
 		[[nodiscard]] std::uint32_t id() const noexcept { return _id; }
 		[[nodiscard]] const std::string& file_name() const noexcept { return _file_name; }
+		// The file Load read, which ReadIfChanged follows.
 		[[nodiscard]] detail::IParser& parser() noexcept { return *_parser; }
 		[[nodiscard]] const detail::SettingsTable& table() const noexcept { return _table; }
 

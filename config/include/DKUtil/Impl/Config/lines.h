@@ -3,6 +3,8 @@
 // section, which gives a key its value, and which the document passes over.
 
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,4 +36,33 @@ namespace DKUtil::Config::detail
 
 	// Whether the document takes two section or key names for one: it folds only ASCII letters.
 	bool same_ini_name(std::string_view a, std::string_view b) noexcept;
+
+	// The setting's key the player most likely meant: one that differs from the written one only
+	// in letter case, or by one typo besides (a letter added, dropped or changed, or two
+	// neighbours swapped). None for a key written exactly right, or too far from every key.
+	std::optional<std::string_view> meant_key(std::string_view written, std::span<const std::string_view> keys);
+
+	// A line that looks like a setting but that the parser reads as none: the rule written there
+	// is not applied. Lines that set a setting twice are not among them: one of their values is read.
+	struct UnreadSetting
+	{
+		enum class Why
+		{
+			misspelt,   // its key differs from `key` (see meant_key)
+			no_equals,  // `key`, or a misspelling of it, with no "=" after it (a colon, a blank)
+			// `key` written right, below a line of the same section that the document takes for
+			// the same name and that names it otherwise: `named_by`.
+			named_otherwise,
+		};
+		const IniLine* line;
+		Why why;
+		std::string_view key;  // the setting's key, as the parser reads it
+		const IniLine* named_by = nullptr;
+		// For no_equals: what follows the key, when it is a value the setting takes.
+		std::string value = {};
+	};
+
+	// In the order of the lines; `keys` are the settings' keys, all of Boolean settings. The
+	// findings point into `lines`.
+	std::vector<UnreadSetting> unread_settings(std::span<const IniLine> lines, std::span<const std::string_view> keys);
 }
