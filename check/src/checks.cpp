@@ -15,7 +15,7 @@
 #include "places.h"
 #include "script_extender.h"
 #include "sites.h"
-#include "win/win.h"
+#include "win/file.h"
 
 #include <fmt/format.h>
 
@@ -181,7 +181,7 @@ namespace check
 		// in it) a second name of the game's own: what stands there is then the installed copy.
 		void check_documents_data(const fs::path& folder, const std::string& settings, Report& report)
 		{
-			const auto documents = diag::game_documents_folder();
+			const fs::path documents = diag::game_documents_folder();
 			const auto linked = [&](const fs::path& relative) {
 				if (!same_file(documents / relative, folder / relative))
 					return false;
@@ -243,8 +243,7 @@ namespace check
 		// Whether the library served to find the call sites, which then have their lines.
 		bool check_address_library(const fs::path& folder, REL::Version version, Platform platform, Report& report)
 		{
-			const auto relative
-				= plugins_folder / REL::database::addresslib_name(version, REL::database::number(platform));
+			const auto relative = plugins_folder / REL::database::addresslib_name(version, platform);
 			const auto path = folder / relative;
 			const auto wanted = fmt::format(
 				"the address library for {} ({})", version.to_string("."), REL::database::platform_name(platform));
@@ -420,7 +419,7 @@ namespace check
 		// an existing log must open for writing, else the nearest folder there is must take a file.
 		void check_log_folder(Report& report)
 		{
-			const auto folder = diag::log_folder();
+			const fs::path folder = diag::log_folder();
 			const auto log = folder / "Orvelline.log";
 			const auto fix_for = [](const fs::path& where) {
 				return fmt::format("give your account write access to {}; where Windows Security's Controlled folder "

@@ -2,7 +2,7 @@
 
 #include "plugin/names.h"
 #include "win/presence.h"
-#include "win/win.h"
+#include "win/text.h"
 
 #include <fmt/format.h>
 

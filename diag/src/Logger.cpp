@@ -1,10 +1,10 @@
 #include "DKUtil/Logger.h"
 #include "win/cold.h"
 #include "diag/documents.h"
+#include "win/path.h"
 
 #include <spdlog/sinks/basic_file_sink.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -32,10 +32,9 @@ namespace DKUtil::Logger
 	ORV_COLD void Init(std::string_view name, std::string_view version) noexcept
 	{
 		try {
-			auto path = diag::log_folder() / std::filesystem::path(name);
-			path += ".log";
-
-			auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.wstring(), true);
+			// The name is the plug-in's own, in ASCII.
+			const auto path = win::join_path(diag::log_folder(), std::wstring(name.begin(), name.end()) + L".log");
+			auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
 			sink->set_pattern("[%D %T][%l](%s:%#) %v");
 			auto log = std::make_shared<spdlog::logger>("global log", std::move(sink));
 			log->set_level(spdlog::level::info);

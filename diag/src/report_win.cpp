@@ -3,7 +3,8 @@
 #include "diag/report.h"
 
 #include "DKUtil/Logger.h"
-#include "win/win.h"
+#include "win/module.h"
+#include "win/text.h"
 
 #include <windows.h>
 

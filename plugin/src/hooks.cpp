@@ -11,7 +11,7 @@
 #include "SFSE/Trampoline.h"
 #include "plugin/follow.h"
 #include "plugin/rules.h"
-#include "win/win.h"
+#include "win/memory.h"
 
 #include <array>
 #include <atomic>

@@ -168,8 +168,7 @@ namespace
 				continue;
 			EXPECT_EQ(parsed->version, *row.version) << row.name;
 			EXPECT_EQ(parsed->platform, row.platform) << row.name;
-			EXPECT_EQ(
-				REL::database::addresslib_name(parsed->version, REL::database::number(parsed->platform)), row.name);
+			EXPECT_EQ(REL::database::addresslib_name(parsed->version, parsed->platform), row.name);
 		}
 	}
 }

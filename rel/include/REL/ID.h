@@ -4,7 +4,6 @@
 #include "REL/Version.h"
 
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -13,6 +12,8 @@ namespace REL
 	namespace database
 	{
 		struct header_t;
+		class reader;
+		enum class Platform : std::int32_t;
 	}
 
 	class IDDatabase
@@ -30,10 +31,10 @@ namespace REL
 		static bool load_file(std::wstring_view filename, Version version);
 		// The records of a stream whose header is read already, into the process's table; the
 		// load itself reads the whole file through database::read_library.
-		static void unpack_file(std::istream& in, const database::header_t& header, std::string_view filename);
+		static void unpack_file(database::reader& in, const database::header_t& header, std::string_view filename);
 
-		// -1 before the platform test, 0 Steam, 1 Microsoft Store.
-		static std::int32_t platform();
+		// Unknown until the library's file name is formed.
+		static database::Platform platform();
 
 		IDDatabase() = delete;
 	};

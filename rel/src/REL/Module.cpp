@@ -6,7 +6,8 @@
 
 #include "REL/ProductVersion.h"
 #include "diag/report.h"
-#include "win/win.h"
+#include "win/module.h"
+#include "win/text.h"
 
 #include <optional>
 #include <stdexcept>

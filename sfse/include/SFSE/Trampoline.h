@@ -2,7 +2,7 @@
 // A small block of executable memory within reach of the game's code, holding 14-byte jump
 // stubs, so that a 5-byte relative call in the game can lead anywhere in the address space.
 
-#include "win/win.h"
+#include "win/handles.h"
 
 #include <cstddef>
 #include <cstdint>

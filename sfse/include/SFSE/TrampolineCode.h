@@ -2,7 +2,7 @@
 // The machine code and address arithmetic behind the trampoline, free of the system and of any
 // trampoline's state.
 
-#include "win/win.h"
+#include "win/memory.h"
 
 #include <array>
 #include <cstddef>
