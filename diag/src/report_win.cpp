@@ -16,7 +16,7 @@ namespace
 {
 	std::wstring own_file_name()
 	{
-		const auto path = win::module_file_name(&__ImageBase).value_or(L"");
+		const auto path = win::module_file_name(&__ImageBase).value_or(std::wstring());
 		return path.substr(path.find_last_of(L"\\/") + 1);
 	}
 
