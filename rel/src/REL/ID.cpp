@@ -155,7 +155,8 @@ namespace REL
 
 		db._platform = detail::steam_client_loaded() ? database::Platform::steam : database::Platform::microsoft_store;
 		const auto name = "Data\\SFSE\\Plugins\\" + database::addresslib_name(Module::get().version(), db._platform);
-		const auto path = win::join_path(win::current_folder().value_or(std::wstring()), std::wstring(name.begin(), name.end()));
+		const auto path
+			= win::join_path(win::current_folder().value_or(std::wstring()), std::wstring(name.begin(), name.end()));
 
 		// The box reads its text as UTF-8: in the code page, a folder name outside it would be lost.
 		// A path the system cannot answer for cannot be read either.
