@@ -4,6 +4,7 @@
 #include "win/path.h"
 
 #include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/spdlog.h>
 
 #include <memory>
 #include <string>
@@ -12,9 +13,11 @@ namespace DKUtil::Logger
 {
 	namespace detail
 	{
-		void write(const std::source_location& loc, spdlog::level::level_enum level, fmt::string_view format,
-			fmt::format_args args) noexcept
+		void write(
+			const std::source_location& loc, Logger::level at, fmt::string_view format, fmt::format_args args) noexcept
 		{
+			static_assert(static_cast<int>(Logger::level::critical) == spdlog::level::critical);
+			const auto level = static_cast<spdlog::level::level_enum>(at);
 			auto* const log = spdlog::default_logger_raw();
 			if (!log->should_log(level))
 				return;

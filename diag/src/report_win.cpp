@@ -22,7 +22,7 @@ namespace
 
 	void log_critical(std::string_view text, const std::source_location& loc)
 	{
-		DKUtil::Logger::detail::write(loc, spdlog::level::critical, "{}", fmt::make_format_args(text));
+		DKUtil::Logger::detail::write(loc, DKUtil::Logger::level::critical, "{}", fmt::make_format_args(text));
 	}
 }
 

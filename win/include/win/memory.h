@@ -1,9 +1,10 @@
 #pragma once
 // The process's memory: asking about it, reserving code near an address, and writing code.
-// Free of system headers, so platform-free headers may name the memory region.
+// Free of system headers.
 
 #include "win/error.h"
 #include "win/handles.h"
+#include "win/memory_region.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,15 +12,6 @@
 
 namespace win
 {
-	// The stretch of memory around an address in which the system's answer is the same.
-	struct memory_region
-	{
-		std::uint64_t base = 0;
-		std::uint64_t size = 0;
-		bool free = false;        // neither reserved nor committed
-		bool executable = false;  // committed, with an execute protection and no guard
-	};
-
 	// The region of this process that holds an address, or why the system cannot tell.
 	result<memory_region> query_memory(std::uint64_t address);
 
