@@ -1,6 +1,7 @@
 #pragma once
 // Turns address-library IDs into offsets from the game module's base.
 
+#include "REL/Platform.h"
 #include "REL/Version.h"
 
 #include <cstdint>
@@ -13,7 +14,6 @@ namespace REL
 	{
 		struct header_t;
 		class reader;
-		enum class Platform : std::int32_t;
 	}
 
 	class IDDatabase

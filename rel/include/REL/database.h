@@ -2,6 +2,7 @@
 // The address library's file format and its decoding, free of the system: the plug-in's loader
 // and a tool that checks an installation read a library file through them.
 
+#include "REL/Platform.h"
 #include "REL/Version.h"
 
 #include <cstddef>
@@ -22,24 +23,6 @@ namespace REL
 	namespace database
 	{
 		inline constexpr std::int32_t format = 2;
-
-		// The platform's number goes into the library's file name and the mapping's name.
-		enum class Platform : std::int32_t
-		{
-			unknown = -1,  // before the platform test
-			steam = 0,
-			microsoft_store = 1,
-		};
-
-		constexpr std::int32_t number(Platform platform) noexcept { return static_cast<std::int32_t>(platform); }
-		constexpr std::string_view platform_name(Platform platform) noexcept
-		{
-			switch (platform) {
-			case Platform::steam: return "Steam";
-			case Platform::microsoft_store: return "Microsoft Store";
-			default: return "unknown";
-			}
-		}
 
 		struct mapping_t
 		{
