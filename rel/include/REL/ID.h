@@ -29,7 +29,7 @@ namespace REL
 
 		// The first lookup's load into the process's table: true, or the process ends.
 		static bool load_file(std::wstring_view filename, Version version);
-		// The records of a stream whose header is read already, into the process's table; the
+		// The records of a reader whose header is read already, into the process's table; the
 		// load itself reads the whole file through database::read_library.
 		static void unpack_file(database::reader& in, const database::header_t& header, std::string_view filename);
 
