@@ -35,6 +35,12 @@ namespace SFSE::detail
 	// the process, a made-up address space in the tests. It owns nothing, so it is only ever a
 	// parameter.
 	template <class Signature> class callback_ref;
+
+	// A callable object, as opposed to a function or a callback_ref itself.
+	template <class F, class Ref>
+	concept callable_object
+		= !std::is_function_v<std::remove_reference_t<F>> && !std::is_same_v<std::remove_cvref_t<F>, Ref>;
+
 	template <class R, class... Args> class callback_ref<R(Args...)>
 	{
 	public:
@@ -42,11 +48,8 @@ namespace SFSE::detail
 			: _function(function),
 			  _call([](const callback_ref& self, Args... args) -> R { return self._function(args...); })
 		{ }
-		template <class F>
-		requires(
-			!std::is_function_v<std::remove_reference_t<F>> && !std::is_same_v<std::remove_cvref_t<F>, callback_ref>)
-			callback_ref(F&& object)
-		noexcept
+		template <callable_object<callback_ref> F>
+		callback_ref(F&& object) noexcept
 			: _object(const_cast<void*>(static_cast<const void*>(&object))),
 			  _call([](const callback_ref& self, Args... args) -> R {
 				  return (*static_cast<std::remove_reference_t<F>*>(self._object))(args...);
