@@ -129,7 +129,7 @@ namespace
 	{
 		REL::database::table_t table;
 		const auto start = clock_type::now();
-		table.load(path.wstring(), version, platform);
+		table.load(path.wstring(), version, REL::database::Platform{ platform });
 		const auto elapsed = ms_since(start);
 		if (table.reused())
 			std::printf("the mapping of platform %d was there already\n", platform);
@@ -167,7 +167,6 @@ namespace
 		std::vector<double> times;
 		for (int round = 0; round < rounds; ++round) {
 			REL::database::istream_t in(path.wstring());
-			in.exceptions(std::ios::eofbit | std::ios::failbit | std::ios::badbit);
 			REL::database::header_t header;
 			header.read(in);
 			const auto start = clock_type::now();
@@ -269,13 +268,13 @@ int main()
 	// stand-in game below makes the real ones.
 	const auto& ascending = files[2].path;
 	REL::database::table_t first;
-	first.load(ascending.wstring(), version, 99);
+	first.load(ascending.wstring(), version, REL::database::Platform{ 99 });
 	std::vector<double> seconds;
 	bool reused = true;
 	for (int i = 0; i < 21; ++i) {
 		REL::database::table_t other;
 		const auto start = clock_type::now();
-		other.load(ascending.wstring(), version, 99);
+		other.load(ascending.wstring(), version, REL::database::Platform{ 99 });
 		seconds.push_back(ms_since(start));
 		reused = reused && other.reused();
 	}

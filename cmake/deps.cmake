@@ -13,7 +13,7 @@ endforeach()
 add_library(orv_deps INTERFACE)
 target_include_directories(orv_deps SYSTEM INTERFACE ${ORV_DEPS_INCLUDE})
 # The log pattern shows no thread, so spdlog need not fetch or cache thread IDs.
-target_compile_definitions(orv_deps INTERFACE FMT_HEADER_ONLY SPDLOG_HEADER_ONLY SPDLOG_FMT_EXTERNAL SPDLOG_NO_THREAD_ID SPDLOG_NO_TLS)
+target_compile_definitions(orv_deps INTERFACE FMT_HEADER_ONLY FMT_STATIC_THOUSANDS_SEPARATOR SPDLOG_HEADER_ONLY SPDLOG_FMT_EXTERNAL SPDLOG_NO_THREAD_ID SPDLOG_NO_TLS)
 if(WIN32)
   # The log file opens by its UTF-16 path: a narrow one cannot name a folder outside the code page.
   target_compile_definitions(orv_deps INTERFACE SPDLOG_WCHAR_FILENAMES)

@@ -40,7 +40,7 @@ namespace
 			out.answer = decode(in, header, out.table) ? "ascending" : "unordered";
 		} catch (const diag::FatalReport& report) {
 			out.answer = report.message;
-		} catch (const std::ios_base::failure&) {
+		} catch (const REL::database::short_read&) {
 			// A short file: the plug-in reports it as the locate message.
 			out.answer = "short";
 		}

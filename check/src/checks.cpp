@@ -15,8 +15,8 @@
 #include "places.h"
 #include "script_extender.h"
 #include "sites.h"
+#include "win/file.h"
 #include "words.h"
-#include "win/win.h"
 
 #include <fmt/format.h>
 
@@ -205,7 +205,7 @@ namespace check
 		// in it) a second name of the game's own: what stands there is then the installed copy.
 		void check_documents_data(const fs::path& folder, const std::string& settings, bool runs, Report& report)
 		{
-			const auto documents = diag::game_documents_folder();
+			const fs::path documents = diag::game_documents_folder();
 			const auto linked = [&](const fs::path& relative) {
 				if (!same_file(documents / relative, folder / relative))
 					return false;
@@ -242,7 +242,8 @@ namespace check
 			}
 			const auto missing = fmt::format("{} is missing", utf8(dll));
 			const auto misplaced = find_misplaced(program);
-			const Misplaced in_documents{ Misplaced::Kind::documents, diag::game_documents_folder() / "Data", folder };
+			const Misplaced in_documents{ Misplaced::Kind::documents, fs::path(diag::game_documents_folder()) / "Data",
+				folder };
 			if (misplaced && misplaced->kind == Misplaced::Kind::documents) {
 				const Misplaced placed{ Misplaced::Kind::documents, misplaced->data, folder };
 				report.fail("Plug-in", fmt::format("{}: {}", missing, misplaced_text(placed)), move_fix(placed));
@@ -280,8 +281,7 @@ namespace check
 		// Whether the library served to find the call sites, which then have their lines.
 		bool check_address_library(const fs::path& folder, REL::Version version, Platform platform, Report& report)
 		{
-			const auto relative
-				= plugins_folder / REL::database::addresslib_name(version, REL::database::number(platform));
+			const auto relative = plugins_folder / REL::database::addresslib_name(version, platform);
 			const auto path = folder / relative;
 			const auto wanted = fmt::format(
 				"the address library for {} ({})", version.to_string("."), REL::database::platform_name(platform));
@@ -474,7 +474,7 @@ namespace check
 		// an existing log must open for writing, else the nearest folder there is must take a file.
 		void check_log_folder(Report& report)
 		{
-			const auto folder = diag::log_folder();
+			const fs::path folder = diag::log_folder();
 			const auto log = folder / "Orvelline.log";
 			const auto fix_for = [](const fs::path& where) {
 				return fmt::format("give your account write access to {}; where Windows Security's Controlled folder "

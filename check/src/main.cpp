@@ -8,7 +8,8 @@
 #include "console.h"
 #include "orvelline_version.h"
 #include "source_revision.h"
-#include "win/win.h"
+#include "win/console.h"
+#include "win/module.h"
 
 #include <spdlog/sinks/null_sink.h>
 #include <spdlog/spdlog.h>

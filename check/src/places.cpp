@@ -4,7 +4,7 @@
 #include "plugin/names.h"
 #include "win/ascii.h"
 #include "win/presence.h"
-#include "win/win.h"
+#include "win/text.h"
 #include "words.h"
 
 #include <fmt/format.h>
@@ -112,7 +112,7 @@ namespace check
 		const auto data = archive_data(program);
 		if (!data || holds_game(data->parent_path()))
 			return std::nullopt;
-		if (same_file(*data, diag::game_documents_folder() / "Data"))
+		if (same_file(*data, fs::path(diag::game_documents_folder()) / "Data"))
 			return Misplaced{ Misplaced::Kind::documents, *data };
 		// Up: the game folder above the copy, which then sits in a folder of the game.
 		auto game = data->parent_path();

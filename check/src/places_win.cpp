@@ -2,7 +2,7 @@
 
 #include "places.h"
 
-#include "win/win.h"
+#include "win/handles.h"
 
 #include <windows.h>
 

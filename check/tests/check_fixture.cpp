@@ -74,7 +74,9 @@ namespace check_fixture
 		ASSERT_EQ(std::sscanf(version.c_str(), "%d.%d.%d.%d", &parts[0], &parts[1], &parts[2], &parts[3]), 4);
 		std::memcpy(library.data() + 4, parts, sizeof parts);
 		std::filesystem::remove(game.root() / addrlib);
-		game.write(std::filesystem::path("Data/SFSE/Plugins") / standin::addrlib::file_name(parts, false), library);
+		game.write(std::filesystem::path("Data/SFSE/Plugins")
+				/ standin::addrlib::file_name(parts, standin::addrlib::Platform::steam),
+			library);
 		std::filesystem::rename(game.root() / "sfse_1_10_32.dll",
 			game.root() / fmt::format("sfse_{}_{}_{}.dll", parts[0], parts[1], parts[2]));
 	}

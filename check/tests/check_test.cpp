@@ -6,7 +6,7 @@
 #include "installed_game.h"
 #include "game_run.h"
 #include "plugin/game.h"
-#include "win/win.h"
+#include "win/handles.h"
 #include "writer.h"
 
 #include <fmt/format.h>

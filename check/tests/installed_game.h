@@ -2,7 +2,7 @@
 // What only the Unix side under Wine can do to a folder for the check's tests: a second name,
 // and a folder that no one may write.
 
-#include "win/win.h"
+#include "win/handles.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -2,7 +2,7 @@
 // working folder and the C library's error text.
 
 #include "DKUtil/Impl/Config/platform.h"
-#include "win/win.h"
+#include "win/text.h"
 
 #include <windows.h>
 

@@ -1,10 +1,11 @@
 #include "DKUtil/Logger.h"
 #include "win/cold.h"
 #include "diag/documents.h"
+#include "win/path.h"
 
 #include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/spdlog.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -12,9 +13,11 @@ namespace DKUtil::Logger
 {
 	namespace detail
 	{
-		void write(const std::source_location& loc, spdlog::level::level_enum level, fmt::string_view format,
-			fmt::format_args args) noexcept
+		void write(
+			const std::source_location& loc, Logger::level at, fmt::string_view format, fmt::format_args args) noexcept
 		{
+			static_assert(static_cast<int>(Logger::level::critical) == spdlog::level::critical);
+			const auto level = static_cast<spdlog::level::level_enum>(at);
 			auto* const log = spdlog::default_logger_raw();
 			if (!log->should_log(level))
 				return;
@@ -32,10 +35,9 @@ namespace DKUtil::Logger
 	ORV_COLD void Init(std::string_view name, std::string_view version) noexcept
 	{
 		try {
-			auto path = diag::log_folder() / std::filesystem::path(name);
-			path += ".log";
-
-			auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.wstring(), true);
+			// The name is the plug-in's own, in ASCII.
+			const auto path = win::join_path(diag::log_folder(), std::wstring(name.begin(), name.end()) + L".log");
+			auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
 			sink->set_pattern("[%D %T][%l](%s:%#) %v");
 			auto log = std::make_shared<spdlog::logger>("global log", std::move(sink));
 			log->set_level(spdlog::level::info);

@@ -3,7 +3,8 @@
 #include "diag/report.h"
 
 #include "DKUtil/Logger.h"
-#include "win/win.h"
+#include "win/module.h"
+#include "win/text.h"
 
 #include <windows.h>
 
@@ -15,13 +16,13 @@ namespace
 {
 	std::wstring own_file_name()
 	{
-		const auto path = win::module_file_name(&__ImageBase).value_or(L"");
+		const auto path = win::module_file_name(&__ImageBase).value_or(std::wstring());
 		return path.substr(path.find_last_of(L"\\/") + 1);
 	}
 
 	void log_critical(std::string_view text, const std::source_location& loc)
 	{
-		DKUtil::Logger::detail::write(loc, spdlog::level::critical, "{}", fmt::make_format_args(text));
+		DKUtil::Logger::detail::write(loc, DKUtil::Logger::level::critical, "{}", fmt::make_format_args(text));
 	}
 }
 

@@ -9,7 +9,7 @@
 #include "SFSE/Trampoline.h"
 #include "plugin/game.h"
 #include "plugin/rules.h"
-#include "win/win.h"
+#include "win/memory.h"
 
 #include <array>
 #include <atomic>

@@ -182,9 +182,10 @@ TEST(ModuleInfo, AGameWhoseModuleCannotBeBuiltEndsWithTheCause)
 
 TEST(AddressLibrary, SteamAndStoreNameTheFileAndTheMapping)
 {
+	using al::Platform;
 	for (const bool store : { false, true }) {
 		const e2e::GameFolder folder(store ? "rel_store" : "rel_steam");
-		al::write_good(folder.plugins(), entries(), store);
+		al::write_good(folder.plugins(), entries(), store ? Platform::microsoft_store : Platform::steam);
 		const auto& [file, mapping, other] = store ? std::tuple(store_file, store_mapping, steam_mapping)
 												   : std::tuple(steam_file, steam_mapping, store_mapping);
 		const auto count = std::to_string(entries().size());
@@ -202,7 +203,7 @@ TEST(AddressLibrary, SteamAndStoreNameTheFileAndTheMapping)
 
 		// The other platform's file is not this platform's.
 		const e2e::GameFolder wrong(store ? "rel_store_wrong" : "rel_steam_wrong");
-		al::write_good(wrong.plugins(), entries(), !store);
+		al::write_good(wrong.plugins(), entries(), store ? Platform::steam : Platform::microsoft_store);
 		expect_fatal(wrong.run({ store ? "--store" : "filename", "lookup", "1" }, "rel_game.exe"),
 			"Failed to find address library file: \n" + library_path(wrong, file), "rel_game.exe", file);
 	}
@@ -267,7 +268,8 @@ TEST(AddressLibrary, EveryFatalConditionEndsWithItsMessage)
 			[](const auto&) { return e2e::mismatch_message(); } },
 		{ "short header", [&](const auto& p) { al::write_short_header(p, e); }, { "lookup", "1" },
 			[&](const auto& f) { return e2e::locate_message(steam_path(f), "Steam"); } },
-		{ "short header on the Store", [&](const auto& p) { al::write_short_header(p, e, true); },
+		{ "short header on the Store",
+			[&](const auto& p) { al::write_short_header(p, e, al::Platform::microsoft_store); },
 			{ "--store", "lookup", "1" },
 			[](const auto& f) { return e2e::locate_message(library_path(f, store_file), "Microsoft Store"); } },
 		{ "short record", [&](const auto& p) { al::write_short_record(p, e); }, { "lookup", "1" },

@@ -4,6 +4,7 @@
 // and where the stream stands, with what is left in it.
 
 #include "REL/database.h"
+#include "REL/stream_reader.h"
 #ifdef _WIN32
 #include "REL/library_file.h"
 #include "REL/table.h"
@@ -69,15 +70,20 @@ namespace
 		bool operator==(const Outcome&) const = default;
 	};
 
-	using Decoder = bool (*)(std::istream&, const header_t&, std::span<mapping_t>, std::string_view);
-	bool block_decoder(std::istream& in, const header_t& header, std::span<mapping_t> table, std::string_view name)
+	using REL::database::reader;
+	using Decoder = bool (*)(reader&, const header_t&, std::span<mapping_t>, std::string_view);
+	bool block_decoder(reader& in, const header_t& header, std::span<mapping_t> table, std::string_view name)
 	{
 		return REL::database::unpack_records(in, header, table, name);
 	}
-
-	Outcome outcome_of(std::istream& in, Decoder decode)
+	bool byte_decoder(reader& in, const header_t& header, std::span<mapping_t> table, std::string_view name)
 	{
-		in.exceptions(std::ios::eofbit | std::ios::failbit | std::ios::badbit);
+		return oracle::unpack_records(in, header, table, name);
+	}
+
+	// `size`: the whole input's, so that where the reader stands follows from what is left.
+	Outcome outcome_of(reader& in, std::size_t size, Decoder decode)
+	{
 		Outcome out;
 		header_t header;
 		header.read(in);
@@ -87,14 +93,14 @@ namespace
 			out.answer = decode(in, header, table, "versionlib-1-10-32-0.bin") ? "ascending" : "unordered";
 		} catch (const diag::FatalReport& report) {
 			out.answer = "report: " + report.message;
-		} catch (const std::ios_base::failure& failure) {
+		} catch (const REL::database::short_read& failure) {
 			out.answer = "failure: "s + failure.what();
 		}
 		out.table.assign(reinterpret_cast<const char*>(table.data()), table.size() * sizeof(mapping_t));
-		out.position = in.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
-		char chunk[4096];
-		while (const auto got = in.rdbuf()->sgetn(chunk, sizeof chunk))
-			out.rest.append(chunk, static_cast<std::size_t>(got));
+		std::uint8_t chunk[4096];
+		while (const auto got = in.read(chunk, sizeof chunk))
+			out.rest.append(reinterpret_cast<const char*>(chunk), got);
+		out.position = static_cast<std::streamoff>(size - out.rest.size());
 		return out;
 	}
 
@@ -103,7 +109,8 @@ namespace
 		switch (through) {
 		case Through::string: {
 			std::istringstream in(bytes);
-			return outcome_of(in, decoder);
+			REL::database::stream_reader reader(in);
+			return outcome_of(reader, bytes.size(), decoder);
 		}
 		case Through::file: {
 			const auto path = std::filesystem::temp_directory_path() / "orvelline-block-decode.bin";
@@ -111,12 +118,13 @@ namespace
 			Outcome out;
 			{
 #ifdef _WIN32
-				// The loader's own file stream, whose reads and seeks the block leans on.
-				REL::database::istream_t in(path.wstring());
+				// The loader's own file reader, whose reads and steps back the block leans on.
+				REL::database::istream_t reader(path.wstring());
 #else
 				std::ifstream in(path, std::ios::binary);
+				REL::database::stream_reader reader(in);
 #endif
-				out = outcome_of(in, decoder);
+				out = outcome_of(reader, bytes.size(), decoder);
 			}
 			std::filesystem::remove(path);
 			return out;
@@ -124,7 +132,8 @@ namespace
 		default: {
 			OneWayBuffer buffer(bytes);
 			std::istream in(&buffer);
-			return outcome_of(in, decoder);
+			REL::database::stream_reader reader(in);
+			return outcome_of(reader, bytes.size(), decoder);
 		}
 		}
 	}
@@ -139,7 +148,7 @@ namespace
 	{
 		for (const auto& c : cases) {
 			for (const auto through : throughs) {
-				const auto want = decode(c.bytes, oracle::unpack_records, through);
+				const auto want = decode(c.bytes, byte_decoder, through);
 				const auto got = decode(c.bytes, block_decoder, through);
 				EXPECT_EQ(got.answer, want.answer) << c.name << " through " << int(through);
 				EXPECT_TRUE(got.table == want.table) << c.name << " through " << int(through);

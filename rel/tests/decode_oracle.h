@@ -1,33 +1,33 @@
 #pragma once
-// The records decoded the plain way, one byte at a time through the stream buffer: what the
-// block decoder must match in every outcome. Test support only.
+// The records decoded the plain way, one byte at a time: what the block decoder must match in
+// every outcome. Test support only.
 
 #include "REL/database.h"
+#include "REL/stream_reader.h"
 
 #include "diag/report.h"
 
 #include <fmt/format.h>
 
-#include <ios>
 #include <istream>
 #include <span>
 #include <string_view>
 
 namespace oracle
 {
-	inline std::uint64_t read_le(std::istream& in, unsigned bytes)
+	inline std::uint64_t read_le(REL::database::reader& in, unsigned bytes)
 	{
 		std::uint64_t value = 0;
 		for (unsigned i = 0; i < bytes; ++i) {
-			const auto c = in.rdbuf()->sbumpc();
-			if (c == std::istream::traits_type::eof())
-				throw std::ios_base::failure("the address library file ends early");
-			value |= std::uint64_t{ static_cast<unsigned char>(c) } << (8 * i);
+			std::uint8_t byte;
+			if (in.read(&byte, 1) != 1)
+				throw REL::database::short_read();
+			value |= std::uint64_t{ byte } << (8 * i);
 		}
 		return value;
 	}
 
-	inline std::uint64_t decode(std::istream& in, unsigned code, std::uint64_t prev)
+	inline std::uint64_t decode(REL::database::reader& in, unsigned code, std::uint64_t prev)
 	{
 		switch (code) {
 		case 0: return read_le(in, 8);
@@ -41,7 +41,7 @@ namespace oracle
 		}
 	}
 
-	inline bool unpack_records(std::istream& in, const REL::database::header_t& header,
+	inline bool unpack_records(REL::database::reader& in, const REL::database::header_t& header,
 		std::span<REL::database::mapping_t> table, std::string_view filename)
 	{
 		const std::uint64_t pointer_size = header.pointer_size;
@@ -64,5 +64,12 @@ namespace oracle
 			entry = { id, offset };
 		}
 		return ascending;
+	}
+
+	inline bool unpack_records(std::istream& in, const REL::database::header_t& header,
+		std::span<REL::database::mapping_t> table, std::string_view filename)
+	{
+		REL::database::stream_reader reader(in);
+		return oracle::unpack_records(reader, header, table, filename);
 	}
 }

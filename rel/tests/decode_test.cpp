@@ -101,7 +101,7 @@ namespace
 	TEST(Decode, ShortRecordsThrowTheStreamFailure)
 	{
 		for (const auto& bytes : { ""s, "\x00"s + u64(1), "\x76\x34\x12\x78\x56"s, "\x11\x21"s }) {
-			EXPECT_THROW(unpack(bytes, 2), std::ios_base::failure) << bytes.size() << " bytes";
+			EXPECT_THROW(unpack(bytes, 2), REL::database::short_read) << bytes.size() << " bytes";
 		}
 	}
 
@@ -191,7 +191,7 @@ namespace
 		std::istringstream in(al::header_bytes(h));
 		in.exceptions(std::ios::eofbit | std::ios::failbit | std::ios::badbit);
 		header_t header;
-		EXPECT_THROW(header.read(in), std::ios_base::failure);
+		EXPECT_THROW(header.read(in), REL::database::short_read);
 	}
 
 	TEST(Header, ShortHeadersThrowTheStreamFailure)
@@ -201,7 +201,7 @@ namespace
 			std::istringstream in(whole.substr(0, size));
 			in.exceptions(std::ios::eofbit | std::ios::failbit | std::ios::badbit);
 			header_t header;
-			EXPECT_THROW(header.read(in), std::ios_base::failure) << size << " bytes";
+			EXPECT_THROW(header.read(in), REL::database::short_read) << size << " bytes";
 		}
 	}
 

@@ -4,9 +4,11 @@
 // boxes print their text instead of failing, so a test reads the fatal report from the output.
 
 #include "REL/ID.h"
+#include "REL/database.h"
 #include "REL/Module.h"
 #include "answered_boxes.h"
-#include "win/win.h"
+#include "win/handles.h"
+#include "win/text.h"
 
 #include <windows.h>
 
@@ -82,7 +84,8 @@ int main(int argc, char** argv)
 				utf8(module.filename()).c_str());
 		} else if (action == "filename") {
 			const auto name = REL::IDDatabase::addresslib_filename();
-			std::printf("filename %s platform %d\n", utf8(name).c_str(), REL::IDDatabase::platform());
+			std::printf(
+				"filename %s platform %d\n", utf8(name).c_str(), REL::database::number(REL::IDDatabase::platform()));
 		} else if (action == "lookup") {
 			const auto id = std::strtoull(next().c_str(), nullptr, 0);
 			std::printf("id %llu offset 0x%llX\n", static_cast<unsigned long long>(id),

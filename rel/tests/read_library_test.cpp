@@ -168,8 +168,28 @@ namespace
 				continue;
 			EXPECT_EQ(parsed->version, *row.version) << row.name;
 			EXPECT_EQ(parsed->platform, row.platform) << row.name;
-			EXPECT_EQ(
-				REL::database::addresslib_name(parsed->version, REL::database::number(parsed->platform)), row.name);
+			EXPECT_EQ(REL::database::addresslib_name(parsed->version, parsed->platform), row.name);
+		}
+	}
+
+	// The platform shows in the messages by its name and in the shared mapping's name by its
+	// number; before its test it is no store at all.
+	TEST(LibraryName, EachPlatformHasItsNameAndMapping)
+	{
+		using REL::database::Platform;
+		const struct
+		{
+			Platform platform;
+			std::string_view name;
+			std::string_view mapping;
+		} rows[] = {
+			{ Platform::steam, "Steam", "CommonLibSF-Offsets-v2-1-10-32-0-0" },
+			{ Platform::microsoft_store, "Microsoft Store", "CommonLibSF-Offsets-v2-1-10-32-0-1" },
+			{ Platform::unknown, "unknown", "CommonLibSF-Offsets-v2-1-10-32-0--1" },
+		};
+		for (const auto& row : rows) {
+			EXPECT_EQ(REL::database::platform_name(row.platform), row.name);
+			EXPECT_EQ(REL::database::mapping_name({ 1, 10, 32, 0 }, row.platform), row.mapping) << row.name;
 		}
 	}
 }

@@ -234,3 +234,26 @@ TEST(Trampoline, ReassignmentFreesAnOwnBlockOnlyAndForgetsItsStubs)
 		EXPECT_EQ(state_of(other_start), static_cast<DWORD>(MEM_FREE)) << "reset frees the own block";
 	}
 }
+
+TEST(Trampoline, PatchCodeWritesFlushesAndPutsTheProtectionBackOrSaysWhichStepFailed)
+{
+	void* const page = ::VirtualAlloc(nullptr, 0x1000, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READ);
+	void* const reserved = ::VirtualAlloc(nullptr, 0x1000, MEM_RESERVE, PAGE_NOACCESS);
+	ASSERT_TRUE(page && reserved);
+	const std::uint8_t site[] = { 0xE8, 0x78, 0x56, 0x34, 0x12 };
+
+	const auto written = SFSE::detail::patch_code(address_of(page), site, sizeof site);
+	EXPECT_FALSE(written.unprotect_failed || written.flush_failed || written.restore_failed);
+	EXPECT_EQ(bytes_at(page, sizeof site), Bytes(std::begin(site), std::end(site)));
+	MEMORY_BASIC_INFORMATION mbi{};
+	ASSERT_NE(::VirtualQuery(page, &mbi, sizeof mbi), 0u);
+	EXPECT_EQ(mbi.Protect, static_cast<DWORD>(PAGE_EXECUTE_READ)) << "the old protection is back";
+
+	// Reserved, not committed: the protection cannot be lifted, and nothing else is tried.
+	const auto refused = SFSE::detail::patch_code(address_of(reserved), site, sizeof site);
+	EXPECT_EQ(refused.unprotect_failed, std::optional<win::error_code>(ERROR_INVALID_ADDRESS));
+	EXPECT_FALSE(refused.flush_failed || refused.restore_failed);
+
+	::VirtualFree(page, 0, MEM_RELEASE);
+	::VirtualFree(reserved, 0, MEM_RELEASE);
+}

@@ -143,10 +143,11 @@ namespace standin::addrlib
 		return header_bytes(header) + records;
 	}
 
-	std::string file_name(const std::int32_t (&version)[4], bool store)
+	std::string file_name(const std::int32_t (&version)[4], Platform platform)
 	{
 		return "versionlib-" + std::to_string(version[0]) + "-" + std::to_string(version[1]) + "-"
-			+ std::to_string(version[2]) + "-" + std::to_string(version[3]) + (store ? "-1" : "") + ".bin";
+			+ std::to_string(version[2]) + "-" + std::to_string(version[3])
+			+ (platform == Platform::steam ? "" : "-" + std::to_string(REL::database::number(platform))) + ".bin";
 	}
 
 	std::vector<Entry> filler_entries(std::size_t count, std::uint64_t seed)
@@ -188,9 +189,9 @@ namespace standin::addrlib
 			throw std::runtime_error("cannot write " + path.string());
 	}
 
-	std::filesystem::path write_library(const std::filesystem::path& plugins, const Library& library, bool store)
+	std::filesystem::path write_library(const std::filesystem::path& plugins, const Library& library, Platform platform)
 	{
-		const auto path = plugins / file_name(library.version, store);
+		const auto path = plugins / file_name(library.version, platform);
 		write_file(path, library_bytes(library));
 		return path;
 	}
@@ -198,77 +199,78 @@ namespace standin::addrlib
 	namespace
 	{
 		std::filesystem::path write_variant(const std::filesystem::path& plugins, std::span<const Entry> entries,
-			bool store, Damage damage, bool shuffled = false)
+			Platform platform, Damage damage, bool shuffled = false)
 		{
 			Library library;
 			library.entries.assign(entries.begin(), entries.end());
 			library.damage = damage;
 			library.shuffled = shuffled;
-			return write_library(plugins, library, store);
+			return write_library(plugins, library, platform);
 		}
 	}
 
-	std::filesystem::path write_good(const std::filesystem::path& plugins, std::span<const Entry> entries, bool store)
+	std::filesystem::path write_good(
+		const std::filesystem::path& plugins, std::span<const Entry> entries, Platform platform)
 	{
-		return write_variant(plugins, entries, store, Damage::none);
+		return write_variant(plugins, entries, platform, Damage::none);
 	}
 
 	std::filesystem::path write_shuffled(
-		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store)
+		const std::filesystem::path& plugins, std::span<const Entry> entries, Platform platform)
 	{
-		return write_variant(plugins, entries, store, Damage::none, true);
+		return write_variant(plugins, entries, platform, Damage::none, true);
 	}
 
 	std::filesystem::path write_wrong_format(
-		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store)
+		const std::filesystem::path& plugins, std::span<const Entry> entries, Platform platform)
 	{
-		return write_variant(plugins, entries, store, Damage::wrong_format);
+		return write_variant(plugins, entries, platform, Damage::wrong_format);
 	}
 
 	std::filesystem::path write_version_mismatch(
-		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store)
+		const std::filesystem::path& plugins, std::span<const Entry> entries, Platform platform)
 	{
-		return write_variant(plugins, entries, store, Damage::version_mismatch);
+		return write_variant(plugins, entries, platform, Damage::version_mismatch);
 	}
 
 	std::filesystem::path write_short_header(
-		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store)
+		const std::filesystem::path& plugins, std::span<const Entry> entries, Platform platform)
 	{
-		return write_variant(plugins, entries, store, Damage::short_header);
+		return write_variant(plugins, entries, platform, Damage::short_header);
 	}
 
 	std::filesystem::path write_short_record(
-		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store)
+		const std::filesystem::path& plugins, std::span<const Entry> entries, Platform platform)
 	{
-		return write_variant(plugins, entries, store, Damage::short_record);
+		return write_variant(plugins, entries, platform, Damage::short_record);
 	}
 
 	std::filesystem::path write_id_encoding_8(
-		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store)
+		const std::filesystem::path& plugins, std::span<const Entry> entries, Platform platform)
 	{
-		return write_variant(plugins, entries, store, Damage::id_encoding_8);
+		return write_variant(plugins, entries, platform, Damage::id_encoding_8);
 	}
 
 	std::filesystem::path write_long_name(
-		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store)
+		const std::filesystem::path& plugins, std::span<const Entry> entries, Platform platform)
 	{
-		return write_variant(plugins, entries, store, Damage::long_name);
+		return write_variant(plugins, entries, platform, Damage::long_name);
 	}
 
 	std::filesystem::path write_huge_name_length(
-		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store)
+		const std::filesystem::path& plugins, std::span<const Entry> entries, Platform platform)
 	{
-		return write_variant(plugins, entries, store, Damage::huge_name_length);
+		return write_variant(plugins, entries, platform, Damage::huge_name_length);
 	}
 
 	std::filesystem::path write_pointer_size_0(
-		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store)
+		const std::filesystem::path& plugins, std::span<const Entry> entries, Platform platform)
 	{
-		return write_variant(plugins, entries, store, Damage::pointer_size_0);
+		return write_variant(plugins, entries, platform, Damage::pointer_size_0);
 	}
 
-	std::filesystem::path write_address_count_0(const std::filesystem::path& plugins, bool store)
+	std::filesystem::path write_address_count_0(const std::filesystem::path& plugins, Platform platform)
 	{
-		return write_variant(plugins, {}, store, Damage::address_count_0);
+		return write_variant(plugins, {}, platform, Damage::address_count_0);
 	}
 }

@@ -3,6 +3,8 @@
 // damaged variants of them. Platform-free, shared by the tests, the stand-in game and the
 // benchmarks.
 
+#include "REL/Platform.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -13,6 +15,8 @@
 
 namespace standin::addrlib
 {
+	using REL::database::Platform;
+
 	struct Entry
 	{
 		std::uint64_t id;
@@ -66,7 +70,7 @@ namespace standin::addrlib
 	std::string library_bytes(const Library& library);
 
 	// "versionlib-1-10-32-0.bin", with "-1" before ".bin" on the Microsoft Store.
-	std::string file_name(const std::int32_t (&version)[4], bool store);
+	std::string file_name(const std::int32_t (&version)[4], Platform platform);
 
 	// Filler entries in the real files' style: ascending IDs with mostly small gaps, offsets
 	// mostly ascending and often multiples of 8, with enough variety to use every encoding.
@@ -77,28 +81,29 @@ namespace standin::addrlib
 	// Writes the library into a game's plug-in folder (a game folder's Data\SFSE\Plugins) under
 	// the name the game's platform looks for, and returns its path.
 	std::filesystem::path write_library(
-		const std::filesystem::path& plugins, const Library& library, bool store = false);
+		const std::filesystem::path& plugins, const Library& library, Platform platform = Platform::steam);
 
 	// One function per variant, for version 1.10.32.0 and a pointer size of 8.
 	std::filesystem::path write_good(
-		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store = false);
+		const std::filesystem::path& plugins, std::span<const Entry> entries, Platform platform = Platform::steam);
 	std::filesystem::path write_shuffled(
-		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store = false);
+		const std::filesystem::path& plugins, std::span<const Entry> entries, Platform platform = Platform::steam);
 	std::filesystem::path write_wrong_format(
-		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store = false);
+		const std::filesystem::path& plugins, std::span<const Entry> entries, Platform platform = Platform::steam);
 	std::filesystem::path write_version_mismatch(
-		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store = false);
+		const std::filesystem::path& plugins, std::span<const Entry> entries, Platform platform = Platform::steam);
 	std::filesystem::path write_short_header(
-		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store = false);
+		const std::filesystem::path& plugins, std::span<const Entry> entries, Platform platform = Platform::steam);
 	std::filesystem::path write_short_record(
-		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store = false);
+		const std::filesystem::path& plugins, std::span<const Entry> entries, Platform platform = Platform::steam);
 	std::filesystem::path write_id_encoding_8(
-		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store = false);
+		const std::filesystem::path& plugins, std::span<const Entry> entries, Platform platform = Platform::steam);
 	std::filesystem::path write_long_name(
-		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store = false);
+		const std::filesystem::path& plugins, std::span<const Entry> entries, Platform platform = Platform::steam);
 	std::filesystem::path write_huge_name_length(
-		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store = false);
+		const std::filesystem::path& plugins, std::span<const Entry> entries, Platform platform = Platform::steam);
 	std::filesystem::path write_pointer_size_0(
-		const std::filesystem::path& plugins, std::span<const Entry> entries, bool store = false);
-	std::filesystem::path write_address_count_0(const std::filesystem::path& plugins, bool store = false);
+		const std::filesystem::path& plugins, std::span<const Entry> entries, Platform platform = Platform::steam);
+	std::filesystem::path write_address_count_0(
+		const std::filesystem::path& plugins, Platform platform = Platform::steam);
 }

@@ -1,6 +1,6 @@
 #include "box_line.h"
 
-#include "win/win.h"
+#include "win/text.h"
 
 #include <cstdio>
 

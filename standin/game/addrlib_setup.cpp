@@ -27,6 +27,12 @@ namespace standin
 		// The version of game.rc.
 		constexpr std::int32_t game_version[4] = { 1, 10, 32, 0 };
 
+		// As the plug-in tells it: Steam where the Steam client library is loaded.
+		al::Platform platform()
+		{
+			return ::GetModuleHandleW(L"steam_api64") ? al::Platform::steam : al::Platform::microsoft_store;
+		}
+
 		const std::map<std::string, al::Damage> kinds = {
 			{ "good", al::Damage::none },
 			{ "shuffled", al::Damage::none },
@@ -79,10 +85,9 @@ namespace standin
 		// The table's name as every plug-in built on the same address-library code forms it.
 		std::wstring table_name()
 		{
-			const bool store = ::GetModuleHandleW(L"steam_api64") == nullptr;
 			wchar_t name[64];
 			std::swprintf(name, std::size(name), L"CommonLibSF-Offsets-v2-%d-%d-%d-%d-%d", game_version[0],
-				game_version[1], game_version[2], game_version[3], store ? 1 : 0);
+				game_version[1], game_version[2], game_version[3], REL::database::number(platform()));
 			return name;
 		}
 
@@ -177,8 +182,7 @@ namespace standin
 
 	void addrlib_setup()
 	{
-		const bool store = ::GetModuleHandleW(L"steam_api64") == nullptr;
-		const auto path = std::filesystem::path(L"Data\\SFSE\\Plugins") / al::file_name(game_version, store);
+		const auto path = std::filesystem::path(L"Data\\SFSE\\Plugins") / al::file_name(game_version, platform());
 
 		if (print_offsets)
 			for (const auto& [id, offset] : world_ids())

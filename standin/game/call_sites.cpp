@@ -3,7 +3,7 @@
 #include "call_sites.h"
 #include "options.h"
 
-#include "win/win.h"
+#include "win/memory.h"
 
 #include <windows.h>
 

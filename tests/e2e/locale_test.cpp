@@ -4,7 +4,6 @@
 
 #include "game_run.h"
 #include "shown_on_failure.h"
-#include "win/win.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -12,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -97,7 +97,7 @@ namespace
 				reinterpret_cast<const BYTE*>(value.c_str()), static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 		}
 
-		win::unique_reg_key _key;
+		std::unique_ptr<HKEY__, decltype(&::RegCloseKey)> _key{ nullptr, &::RegCloseKey };
 		std::optional<std::wstring> _previous;
 		DWORD _type = REG_EXPAND_SZ;
 	};

@@ -1,6 +1,8 @@
 #include "game_run.h"
 
-#include "win/win.h"
+#include "win/error.h"
+#include "win/handles.h"
+#include "win/text.h"
 
 #include <windows.h>
 #include <shlobj.h>

@@ -2,7 +2,10 @@
 // (never a '?' or a look-alike letter) for bytes or characters the code page cannot hold; and
 // the text of a failed call.
 
-#include "win/win.h"
+#include "win/error.h"
+#include "win/handles.h"
+#include "win/memory.h"
+#include "win/text.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

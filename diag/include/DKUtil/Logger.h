@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include <spdlog/spdlog.h>
+#include <fmt/core.h>
 
 namespace DKUtil::Logger
 {
@@ -15,12 +15,22 @@ namespace DKUtil::Logger
 	// console logger stays in place.
 	void Init(std::string_view name, std::string_view version) noexcept;
 
+	// The levels, numbered as the log library numbers its own, which only Logger.cpp sees.
+	enum class level
+	{
+		trace,
+		debug,
+		info,
+		warn,
+		err,
+		critical,
+	};
+
 	namespace detail
 	{
 		// One writer behind every call: formatted through type-erased arguments, the calls do
 		// not each instantiate the log library's formatting and sink path.
-		void write(const std::source_location& loc, spdlog::level::level_enum level, fmt::string_view format,
-			fmt::format_args args) noexcept;
+		void write(const std::source_location& loc, level at, fmt::string_view format, fmt::format_args args) noexcept;
 	}
 }
 
@@ -39,10 +49,10 @@ namespace logs
 	};                                                                                                                 \
 	template <class... Args> NAME(fmt::format_string<Args...>, Args&&...) -> NAME<Args...>;
 
-	ORV_LOG_LEVEL(debug, spdlog::level::debug)
-	ORV_LOG_LEVEL(info, spdlog::level::info)
-	ORV_LOG_LEVEL(warn, spdlog::level::warn)
-	ORV_LOG_LEVEL(error, spdlog::level::err)
-	ORV_LOG_LEVEL(critical, spdlog::level::critical)
+	ORV_LOG_LEVEL(debug, DKUtil::Logger::level::debug)
+	ORV_LOG_LEVEL(info, DKUtil::Logger::level::info)
+	ORV_LOG_LEVEL(warn, DKUtil::Logger::level::warn)
+	ORV_LOG_LEVEL(error, DKUtil::Logger::level::err)
+	ORV_LOG_LEVEL(critical, DKUtil::Logger::level::critical)
 #undef ORV_LOG_LEVEL
 }

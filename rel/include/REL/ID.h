@@ -1,10 +1,10 @@
 #pragma once
 // Turns address-library IDs into offsets from the game module's base.
 
+#include "REL/Platform.h"
 #include "REL/Version.h"
 
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -13,6 +13,7 @@ namespace REL
 	namespace database
 	{
 		struct header_t;
+		class reader;
 	}
 
 	class IDDatabase
@@ -28,12 +29,12 @@ namespace REL
 
 		// The first lookup's load into the process's table: true, or the process ends.
 		static bool load_file(std::wstring_view filename, Version version);
-		// The records of a stream whose header is read already, into the process's table; the
+		// The records of a reader whose header is read already, into the process's table; the
 		// load itself reads the whole file through database::read_library.
-		static void unpack_file(std::istream& in, const database::header_t& header, std::string_view filename);
+		static void unpack_file(database::reader& in, const database::header_t& header, std::string_view filename);
 
-		// -1 before the platform test, 0 Steam, 1 Microsoft Store.
-		static std::int32_t platform();
+		// Unknown until the library's file name is formed.
+		static database::Platform platform();
 
 		IDDatabase() = delete;
 	};

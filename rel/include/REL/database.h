@@ -2,15 +2,17 @@
 // The address library's file format and its decoding, free of the system: the plug-in's loader
 // and a tool that checks an installation read a library file through them.
 
+#include "REL/Platform.h"
 #include "REL/Version.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <ios>
-#include <istream>
+#include <iosfwd>
 #include <optional>
 #include <source_location>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -22,20 +24,6 @@ namespace REL
 	{
 		inline constexpr std::int32_t format = 2;
 
-		// The platform's number goes into the library's file name and the mapping's name.
-		enum class Platform : std::int32_t
-		{
-			unknown = -1,  // before the platform test
-			steam = 0,
-			microsoft_store = 1,
-		};
-
-		constexpr std::int32_t number(Platform platform) noexcept { return static_cast<std::int32_t>(platform); }
-		constexpr std::string_view platform_name(Platform platform) noexcept
-		{
-			return platform == Platform::steam ? "Steam" : "Microsoft Store";
-		}
-
 		struct mapping_t
 		{
 			std::uint64_t id;
@@ -43,9 +31,23 @@ namespace REL
 		};
 		static_assert(sizeof(mapping_t) == 16);
 
+		// The bytes of a library file, in order: the plug-in's own file reader (istream_t), or a
+		// standard stream's buffer for the installation check and the tests.
+		class reader
+		{
+		public:
+			virtual ~reader() = default;
+			// Up to `count` bytes into `out`; fewer only at the end of the input.
+			virtual std::size_t read(std::uint8_t* out, std::size_t count) = 0;
+			// Whether back() works here: the records are read ahead only where it does.
+			[[nodiscard]] virtual bool can_go_back() const = 0;
+			// Moves back over the last `count` bytes read.
+			virtual void back(std::size_t count) = 0;
+		};
+
 		// A file that ends within its header or its records: the one failure of a read that each
 		// caller words its own way, where the other faults are reported where they are found.
-		class short_read : public std::ios_base::failure
+		class short_read : public std::runtime_error
 		{
 		public:
 			short_read();
@@ -54,6 +56,8 @@ namespace REL
 		struct header_t
 		{
 			// Reads and checks the header. A short read throws short_read.
+			void read(reader& in, std::source_location where = std::source_location::current());
+			// The same through a standard stream's buffer, which is left where the reading stopped.
 			void read(std::istream& in, std::source_location where = std::source_location::current());
 
 			Version version{};
@@ -88,6 +92,9 @@ namespace REL
 		// format and version the records into the table that `place` gives for it, sorted by ID.
 		// A damaged record or an ID held twice is reported, naming `filename` (UTF-8); a file that
 		// ends early throws short_read.
+		library_read read_library(reader& in, Version version, std::string_view filename,
+			const std::function<records_place(const header_t&)>& place,
+			std::source_location where = std::source_location::current());
 		library_read read_library(std::istream& in, Version version, std::string_view filename,
 			const std::function<records_place(const header_t&)>& place,
 			std::source_location where = std::source_location::current());
@@ -100,6 +107,8 @@ namespace REL
 		// came out greater than the one before: then the table is sorted and holds no ID twice.
 		// `filename` (UTF-8) names the file in the report of a scaled record without a pointer
 		// size. A short read throws short_read.
+		bool unpack_records(reader& in, const header_t& header, std::span<mapping_t> table, std::string_view filename,
+			std::source_location where = std::source_location::current());
 		bool unpack_records(std::istream& in, const header_t& header, std::span<mapping_t> table,
 			std::string_view filename, std::source_location where = std::source_location::current());
 
@@ -112,9 +121,9 @@ namespace REL
 		std::uint64_t find(std::span<const mapping_t> table, std::uint64_t id,
 			std::source_location where = std::source_location::current());
 
-		// "versionlib-1-10-32-0.bin" on Steam (platform 0), "versionlib-1-10-32-0-1.bin" on the
-		// Microsoft Store (1).
-		std::string addresslib_name(Version version, std::int32_t platform);
+		// "versionlib-1-10-32-0.bin" on Steam, "versionlib-1-10-32-0-1.bin" on the Microsoft Store:
+		// a platform other than Steam adds its number.
+		std::string addresslib_name(Version version, Platform platform);
 
 		// The version and platform that a library file's name gives, or nothing for a name that
 		// addresslib_name does not make.
@@ -126,6 +135,6 @@ namespace REL
 		std::optional<library_name> parse_addresslib_name(std::string_view name);
 
 		// The shared mapping's name for a version and platform.
-		std::string mapping_name(Version version, std::int32_t platform);
+		std::string mapping_name(Version version, Platform platform);
 	}
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A named mapping on the paging file, which every plug-in of the process finds by its name.
 
-#include "win/win.h"
+#include "win/handles.h"
 
 #include <cstdint>
 #include <string_view>

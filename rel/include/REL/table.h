@@ -6,7 +6,6 @@
 #include "REL/shared_mapping.h"
 
 #include <cstdint>
-#include <istream>
 #include <span>
 #include <string_view>
 
@@ -20,7 +19,7 @@ namespace REL::database
 		// Opens the file, checks its header against the running version and fills the table:
 		// from the mapping another plug-in made, else by unpacking into a new one. Never returns
 		// on failure.
-		void load(std::wstring_view filename, Version version, std::int32_t platform);
+		void load(std::wstring_view filename, Version version, Platform platform);
 
 		// The offset of the ID; reports a missing one.
 		[[nodiscard]] std::uint64_t offset(std::uint64_t id) const;
@@ -30,7 +29,7 @@ namespace REL::database
 		[[nodiscard]] bool reused() const noexcept { return _reused; }
 
 		// Whether the IDs came out in ascending order.
-		bool unpack(std::istream& in, const header_t& header, std::string_view filename);
+		bool unpack(reader& in, const header_t& header, std::string_view filename);
 
 	private:
 		detail::SharedMapping _mapping;

@@ -9,18 +9,17 @@
 #include "REL/table.h"
 #include "DKUtil/Logger.h"
 #include "diag/report.h"
+#include "win/path.h"
 #include "win/presence.h"
-#include "win/win.h"
+#include "win/text.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <mutex>
 #include <span>
-#include <system_error>
 #include <thread>
 
 namespace REL
@@ -58,7 +57,7 @@ namespace REL
 
 	namespace database
 	{
-		void table_t::load(std::wstring_view filename, Version version, std::int32_t platform)
+		void table_t::load(std::wstring_view filename, Version version, Platform platform)
 		{
 			// The reports name the path exactly or not at all, never with a character replaced.
 			const auto path = win::narrow(filename, win::utf8).value_or("");
@@ -102,12 +101,11 @@ namespace REL
 					"platform.\nPlease continue to the mod page for address library to download an appropriate version "
 					"or platform. \nIf one is not available, then it is likely that address library has not yet added "
 					"support for this version of the game or this platform.\nCurrent version: {}\nCurrent platform: {}",
-					path.empty() ? "<unknown filename>" : path, version.to_string("."),
-					platform_name(static_cast<Platform>(platform))));
+					path.empty() ? "<unknown filename>" : path, version.to_string("."), platform_name(platform)));
 			}
 		}
 
-		bool table_t::unpack(std::istream& in, const header_t& header, std::string_view filename)
+		bool table_t::unpack(reader& in, const header_t& header, std::string_view filename)
 		{
 			return unpack_records(in, header, _entries, filename);
 		}
@@ -134,7 +132,7 @@ namespace REL
 		}
 	}
 
-	std::int32_t IDDatabase::platform() { return database::number(get()._platform); }
+	database::Platform IDDatabase::platform() { return get()._platform; }
 
 	std::uint64_t IDDatabase::id2offset(std::uint64_t id)
 	{
@@ -155,14 +153,10 @@ namespace REL
 	{
 		auto& db = get();
 
-		std::error_code error;
-		auto path = std::filesystem::current_path(error).wstring();
-		if (!path.ends_with(L'\\'))
-			path += L'\\';
 		db._platform = detail::steam_client_loaded() ? database::Platform::steam : database::Platform::microsoft_store;
-		const auto name = "Data\\SFSE\\Plugins\\"
-			+ database::addresslib_name(Module::get().version(), database::number(db._platform));
-		path.append(name.begin(), name.end());
+		const auto name = "Data\\SFSE\\Plugins\\" + database::addresslib_name(Module::get().version(), db._platform);
+		const auto path
+			= win::join_path(win::current_folder().value_or(std::wstring()), std::wstring(name.begin(), name.end()));
 
 		// The box reads its text as UTF-8: in the code page, a folder name outside it would be lost.
 		// A path the system cannot answer for cannot be read either.
@@ -175,11 +169,11 @@ namespace REL
 	bool IDDatabase::load_file(std::wstring_view filename, Version version)
 	{
 		auto& db = get();
-		db._table.load(filename, version, database::number(db._platform));
+		db._table.load(filename, version, db._platform);
 		return true;
 	}
 
-	void IDDatabase::unpack_file(std::istream& in, const database::header_t& header, std::string_view filename)
+	void IDDatabase::unpack_file(database::reader& in, const database::header_t& header, std::string_view filename)
 	{
 		get()._table.unpack(in, header, filename);
 	}

@@ -12,15 +12,11 @@
 
 namespace REL::database
 {
-	// The buffer is set before it exists and filled only once the stream is made, as a file
-	// stream does with its own.
-	istream_t::istream_t(std::wstring_view filename, std::source_location where) : std::istream(&_file), _file(filename)
+	istream_t::istream_t(std::wstring_view filename, std::source_location where) : _file(filename)
 	{
 		if (!_file.is_open())
 			report_fatal("failed to open address library file", where);
 	}
-
-	istream_t::~istream_t() = default;
 }
 
 namespace REL::detail

@@ -6,7 +6,8 @@
 
 #include "REL/ProductVersion.h"
 #include "diag/report.h"
-#include "win/win.h"
+#include "win/module.h"
+#include "win/text.h"
 
 #include <optional>
 #include <stdexcept>
@@ -17,7 +18,7 @@ namespace
 	// UTF-16, so that a folder name outside the code page still names the executable.
 	const std::wstring& process_path_wide()
 	{
-		static const std::wstring path = win::module_file_name(nullptr).value_or(L"");
+		static const std::wstring path = win::module_file_name(nullptr).value_or(std::wstring());
 		return path;
 	}
 }

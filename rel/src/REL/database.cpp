@@ -19,33 +19,29 @@ namespace REL::database
 	{
 		[[noreturn]] void ends_early() { throw short_read(); }
 
-		// Every read goes through here, so that a short file throws wherever it ends. Byte by
-		// byte through the stream buffer: inline while the buffer holds data, no sentry per field.
-		// The failure is thrown here rather than by the stream, so that its type is the one the
-		// loader catches whatever the library's ABI.
-		template <class T> T read_le(std::istream& in)
+		// Every field of the header is read through here, so that a short file throws wherever
+		// it ends.
+		template <class T> T read_le(reader& in)
 		{
-			auto& buffer = *in.rdbuf();
+			std::uint8_t bytes[sizeof(T)];
+			if (in.read(bytes, sizeof bytes) != sizeof bytes)
+				ends_early();
 			std::uint64_t value = 0;
-			for (std::size_t i = 0; i < sizeof(T); ++i) {
-				const auto c = buffer.sbumpc();
-				if (c == std::istream::traits_type::eof())
-					ends_early();
-				value |= std::uint64_t{ static_cast<unsigned char>(c) } << (8 * i);
-			}
+			for (std::size_t i = 0; i < sizeof(T); ++i)
+				value |= std::uint64_t{ bytes[i] } << (8 * i);
 			return static_cast<T>(value);
 		}
 
 		// Skips without a buffer of the length: a declared length near 4 GiB just runs into the
 		// end of the file.
-		void skip(std::istream& in, std::uint64_t count)
+		void skip(reader& in, std::uint64_t count)
 		{
-			char scratch[4096];
+			std::uint8_t scratch[4096];
 			while (count > 0) {
-				const auto chunk = static_cast<std::streamsize>(std::min<std::uint64_t>(count, sizeof scratch));
-				if (in.rdbuf()->sgetn(scratch, chunk) != chunk)
+				const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(count, sizeof scratch));
+				if (in.read(scratch, chunk) != chunk)
 					ends_early();
-				count -= static_cast<std::uint64_t>(chunk);
+				count -= chunk;
 			}
 		}
 
@@ -142,20 +138,20 @@ namespace REL::database
 			return next;
 		}
 
-		// Holds the records' bytes read from the stream ahead of decoding. It never takes more
+		// Holds the records' bytes read from the reader ahead of decoding. It never takes more
 		// than the records still to come surely hold (at least one byte each), so a good file
-		// leaves the stream just past its last record; a report gives the bytes after the failing
-		// point back first, so every outcome leaves the stream where a byte-by-byte reading does.
+		// leaves the reader just past its last record; a report gives the bytes after the failing
+		// point back first, so every outcome leaves the reader where a byte-by-byte reading does.
 		class RecordBlock
 		{
 		public:
 			// No larger than the records can fill, a byte each at the least.
-			RecordBlock(std::istream& in, std::uint64_t records)
-				: _source(*in.rdbuf()),
-				  // Giving back needs a seek; a stream without one is read byte by byte.
-				  _capacity(_source.pubseekoff(0, std::ios::cur, std::ios::in) == std::streampos(-1)
-						  ? 0
-						  : static_cast<std::size_t>(std::min<std::uint64_t>(records, 256 * 1024))),
+			RecordBlock(reader& in, std::uint64_t records)
+				: _source(in),
+				  // A reader that cannot give bytes back is read byte by byte.
+				  _capacity(_source.can_go_back()
+						  ? static_cast<std::size_t>(std::min<std::uint64_t>(records, 256 * 1024))
+						  : 0),
 				  _bytes(new std::uint8_t[std::max(_capacity, longest_record)])
 			{ }
 
@@ -170,8 +166,7 @@ namespace REL::database
 				_next = _bytes.get();
 				_end = _next + left;
 				if (wanted > 0)
-					_end += _source.sgetn(
-						reinterpret_cast<char*>(_bytes.get() + left), static_cast<std::streamsize>(wanted));
+					_end += _source.read(_bytes.get() + left, static_cast<std::size_t>(wanted));
 			}
 
 			// The fast path decodes straight from the held bytes and says how far it came.
@@ -180,15 +175,15 @@ namespace REL::database
 			void consumed_to(const std::uint8_t* next) noexcept { _next = next; }
 
 			// The careful path, for the last bytes of a block and of the file and the rare
-			// records: the block's bytes, then the stream's, one at a time.
+			// records: the block's bytes, then the reader's, one at a time.
 			std::uint8_t byte()
 			{
 				if (_next != _end)
 					return *_next++;
-				const auto c = _source.sbumpc();
-				if (c == std::istream::traits_type::eof())
+				std::uint8_t next;
+				if (_source.read(&next, 1) != 1)
 					ends_early();
-				return static_cast<std::uint8_t>(c);
+				return next;
 			}
 			std::uint64_t operand(const Code& code)
 			{
@@ -198,16 +193,16 @@ namespace REL::database
 				return value;
 			}
 
-			// Before a report: the bytes after the failing point go back to the stream.
-			void give_back() noexcept
+			// Before a report: the bytes after the failing point go back to the reader.
+			void give_back()
 			{
 				if (_next != _end)
-					_source.pubseekoff(-(_end - _next), std::ios::cur, std::ios::in);
+					_source.back(static_cast<std::size_t>(_end - _next));
 				_next = _end;
 			}
 
 		private:
-			std::streambuf& _source;
+			reader& _source;
 			std::size_t _capacity;
 			// On the heap: the loading thread is the host's.
 			std::unique_ptr<std::uint8_t[]> _bytes;
@@ -261,7 +256,7 @@ namespace REL::database
 
 		// The format, then for this build's format the fields after it; another format ends the
 		// reading there. Answers the format read.
-		std::uint32_t read_header(std::istream& in, header_t& header)
+		std::uint32_t read_header(reader& in, header_t& header)
 		{
 			const auto format_read = read_le<std::uint32_t>(in);
 			if (format_read != static_cast<std::uint32_t>(format))
@@ -288,9 +283,9 @@ namespace REL::database
 		}
 	}
 
-	short_read::short_read() : std::ios_base::failure("the address library file ends early") { }
+	short_read::short_read() : std::runtime_error("the address library file ends early") { }
 
-	void header_t::read(std::istream& in, std::source_location where)
+	void header_t::read(reader& in, std::source_location where)
 	{
 		if (const auto format_read = read_header(in, *this); format_read != static_cast<std::uint32_t>(format))
 			report_fatal(other_format_message(format_read), where);
@@ -309,7 +304,7 @@ namespace REL::database
 		return fmt::format("Address library version mismatch.\nRead-in: {}", read_in.to_string("."));
 	}
 
-	library_read read_library(std::istream& in, Version version, std::string_view filename,
+	library_read read_library(reader& in, Version version, std::string_view filename,
 		const std::function<records_place(const header_t&)>& place, std::source_location where)
 	{
 		library_read read;
@@ -330,7 +325,7 @@ namespace REL::database
 		return read;
 	}
 
-	bool unpack_records(std::istream& in, const header_t& header, std::span<mapping_t> table, std::string_view filename,
+	bool unpack_records(reader& in, const header_t& header, std::span<mapping_t> table, std::string_view filename,
 		std::source_location where)
 	{
 		static_assert(std::endian::native == std::endian::little, "the operands are loaded as they lie in the file");
@@ -358,9 +353,9 @@ namespace REL::database
 				where);
 	}
 
-	std::string mapping_name(Version version, std::int32_t platform)
+	std::string mapping_name(Version version, Platform platform)
 	{
-		return fmt::format("CommonLibSF-Offsets-v{}-{}-{}", format, version.to_string("-"), platform);
+		return fmt::format("CommonLibSF-Offsets-v{}-{}-{}", format, version.to_string("-"), number(platform));
 	}
 
 	namespace
@@ -370,10 +365,10 @@ namespace REL::database
 		constexpr std::string_view library_prefix = "versionlib-", library_suffix = ".bin";
 	}
 
-	std::string addresslib_name(Version version, std::int32_t platform)
+	std::string addresslib_name(Version version, Platform platform)
 	{
 		return fmt::format("{}{}{}{}", library_prefix, version.to_string("-"),
-			platform == 0 ? "" : fmt::format("-{}", platform), library_suffix);
+			platform == Platform::steam ? "" : fmt::format("-{}", number(platform)), library_suffix);
 	}
 
 	std::optional<library_name> parse_addresslib_name(std::string_view name)

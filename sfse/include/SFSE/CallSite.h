@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,7 +35,7 @@ namespace SFSE::detail
 
 	using SiteBytes = std::array<std::uint8_t, site_size>;
 	// The bytes at a site; asked for only once the query has found them in executable memory.
-	using ReadSite = std::function<SiteBytes(std::uint64_t site)>;
+	using ReadSite = callback_ref<SiteBytes(std::uint64_t site)>;
 
 	// True when all `count` bytes from `address` are executable, across as many regions as they span.
 	bool executable_span(const QueryMemory& query, std::uint64_t address, std::uint64_t count);

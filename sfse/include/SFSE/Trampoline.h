@@ -2,11 +2,13 @@
 // A small block of executable memory within reach of the game's code, holding 14-byte jump
 // stubs, so that a 5-byte relative call in the game can lead anywhere in the address space.
 
-#include "win/win.h"
+#include "win/error.h"
+#include "win/handles.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,8 +65,19 @@ namespace SFSE
 
 	namespace detail
 	{
-		// Writes the bytes over code with its protection lifted for the write. When the
-		// protection cannot be lifted, the code stays as it was and the error is logged.
-		void patch_code(std::uint64_t address, const std::uint8_t* bytes, std::size_t count);
+		// What went wrong in a code write, step by step, with the system's error for each step.
+		struct patch_result
+		{
+			// The protection could not be lifted: nothing was written.
+			std::optional<win::error_code> unprotect_failed;
+			// Written, but the processor may still run the old bytes.
+			std::optional<win::error_code> flush_failed;
+			// Written, but the old protection did not come back.
+			std::optional<win::error_code> restore_failed;
+		};
+
+		// Lifts the code's protection, writes the bytes, flushes the instruction cache over them
+		// and puts the protection back; reports nothing itself.
+		[[nodiscard]] patch_result patch_code(std::uint64_t address, const std::uint8_t* bytes, std::size_t count);
 	}
 }

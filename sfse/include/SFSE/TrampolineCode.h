@@ -2,13 +2,13 @@
 // The machine code and address arithmetic behind the trampoline, free of the system and of any
 // trampoline's state.
 
-#include "win/win.h"
+#include "win/memory_region.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
+#include <type_traits>
 
 namespace SFSE::detail
 {
@@ -31,11 +31,46 @@ namespace SFSE::detail
 	};
 	SearchBounds search_bounds(std::uint64_t address, std::uint64_t granularity);
 
-	// The region that holds an address, or nothing when the system cannot tell:
-	// win::query_memory in the process, made-up address spaces in the tests.
-	using QueryMemory = std::function<std::optional<win::memory_region>(std::uint64_t address)>;
+	// A function, or a callable object, borrowed for one call that asks it things: the system in
+	// the process, a made-up address space in the tests. It owns nothing, so it is only ever a
+	// parameter.
+	template <class Signature> class callback_ref;
+
+	// A callable object, as opposed to a function or a callback_ref itself.
+	template <class F, class Ref>
+	concept callable_object
+		= !std::is_function_v<std::remove_reference_t<F>> && !std::is_same_v<std::remove_cvref_t<F>, Ref>;
+
+	template <class R, class... Args> class callback_ref<R(Args...)>
+	{
+	public:
+		callback_ref(R (*function)(Args...)) noexcept
+			: _function(function),
+			  _call([](const callback_ref& self, Args... args) -> R { return self._function(args...); })
+		{ }
+		template <callable_object<callback_ref> F>
+		callback_ref(F&& object) noexcept
+			: _object(const_cast<void*>(static_cast<const void*>(&object))),
+			  _call([](const callback_ref& self, Args... args) -> R {
+				  return (*static_cast<std::remove_reference_t<F>*>(self._object))(args...);
+			  })
+		{ }
+
+		R operator()(Args... args) const { return _call(*this, args...); }
+
+	private:
+		union
+		{
+			void* _object;
+			R (*_function)(Args...);
+		};
+		R (*_call)(const callback_ref&, Args...);
+	};
+
+	// The region that holds an address, or nothing when the system cannot tell.
+	using QueryMemory = callback_ref<std::optional<win::memory_region>(std::uint64_t address)>;
 	// Tries to reserve bytes at an address and gives the block or null.
-	using ReserveAt = std::function<void*(std::uint64_t address, std::uint64_t size)>;
+	using ReserveAt = callback_ref<void*(std::uint64_t address, std::uint64_t size)>;
 
 	// Walks the regions upwards from the window's lower bound and reserves at the first
 	// granularity-aligned start with room for `size` bytes.

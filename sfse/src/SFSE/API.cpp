@@ -32,7 +32,8 @@ namespace SFSE
 	{
 		void warn_out_of_date(std::source_location where)
 		{
-			DKUtil::Logger::detail::write(where, spdlog::level::warn, "interface definition is out of date", {});
+			DKUtil::Logger::detail::write(
+				where, DKUtil::Logger::level::warn, "interface definition is out of date", {});
 		}
 	}
 

@@ -7,6 +7,7 @@
 #include "REL/Module.h"
 #include "SFSE/TrampolineCode.h"
 #include "diag/report.h"
+#include "win/memory.h"
 
 #include <cstring>
 
@@ -68,7 +69,19 @@ namespace SFSE
 		std::memcpy(stub, stub_bytes.data(), stub_bytes.size());
 
 		const auto site_bytes = detail::encode_site(opcode, *displacement);
-		detail::patch_code(source, site_bytes.data(), site_bytes.size());
+		const auto patched = detail::patch_code(source, site_bytes.data(), site_bytes.size());
+		// A silently missing hook would leave the plug-in claiming to work while the game's
+		// checks go unrestricted.
+		if (patched.unprotect_failed)
+			logs::error("failed to patch the call at 0x{:X}: {}", source,
+				win::failed_with_code("VirtualProtect", *patched.unprotect_failed));
+		if (patched.flush_failed)
+			logs::warn("the call at 0x{:X} is patched, but the processor may still run the old one: {}", source,
+				win::failed_with_code("FlushInstructionCache", *patched.flush_failed));
+		// The patch is in; code left writable is only a weaker page, worth a line in the log.
+		if (patched.restore_failed)
+			logs::warn("the code at 0x{:X} stays writable: {}", source,
+				win::failed_with_code("VirtualProtect", *patched.restore_failed));
 	}
 
 	void Trampoline::log_stats() const
@@ -118,25 +131,24 @@ namespace SFSE
 
 	namespace detail
 	{
-		void patch_code(std::uint64_t address, const std::uint8_t* bytes, std::size_t count)
+		patch_result patch_code(std::uint64_t address, const std::uint8_t* bytes, std::size_t count)
 		{
 			auto* code = reinterpret_cast<void*>(address);
+			patch_result result;
 			win::unprotect writable(code, count);
 			if (!writable) {
-				// A silently missing hook would leave the plug-in claiming to work while the
-				// game's checks go unrestricted.
-				logs::error("failed to patch the call at 0x{:X}: {}", address,
-					win::failed_with_code("VirtualProtect", writable.error()));
-				return;
+				result.unprotect_failed = writable.error();
+				return result;
 			}
 			// A plain copy, not one atomic store: the hooks go in at the host's post-load message,
-			// while the game is still starting and no thread can be in a fast-travel check. The
-			// processor keeps its code caches in step with stores, so nothing is flushed.
+			// while the game is still starting and no thread can be in a fast-travel check.
 			std::memcpy(code, bytes, count);
-			// The patch is in; code left writable is only a weaker page, worth a line in the log.
+			// x86 keeps its code caches in step with stores, but Windows asks for the flush after
+			// any write to code, and other processors and emulators may rely on it.
+			result.flush_failed = win::flush_instruction_cache(code, count);
 			if (!writable.restore())
-				logs::warn("the code at 0x{:X} stays writable: {}", address,
-					win::failed_with_code("VirtualProtect", writable.error()));
+				result.restore_failed = writable.error();
+			return result;
 		}
 	}
 
