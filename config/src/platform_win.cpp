@@ -2,11 +2,11 @@
 // working folder and the C library's error text.
 
 #include "DKUtil/Impl/Config/platform.h"
+#include "win/path.h"
 #include "win/text.h"
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,32 +16,6 @@ namespace DKUtil::Config::detail
 	{
 		// The code page the narrow file functions (fopen among them) use for paths.
 		UINT file_system_code_page() { return ::AreFileApisANSI() ? CP_ACP : CP_OEMCP; }
-
-		bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-		// The length of the drive ("C:") or network server ("\\server") that starts a path; 0 for none.
-		std::size_t root_name_length(std::wstring_view path)
-		{
-			if (path.size() >= 2 && path[1] == L':')
-				return 2;
-			if (path.size() < 3 || !is_separator(path[0]) || !is_separator(path[1]) || is_separator(path[2]))
-				return 0;
-			return std::min(path.find_first_of(L"\\/", 2), path.size());
-		}
-
-		// Windows' rule: a name with a drive or a server replaces the folder, one that starts at a
-		// root keeps only the folder's drive or server, and any other goes below the folder.
-		std::wstring joined(std::wstring_view folder, std::wstring_view name)
-		{
-			if (root_name_length(name) > 0)
-				return std::wstring(name);
-			if (!name.empty() && is_separator(name.front()))
-				return std::wstring(folder.substr(0, root_name_length(folder))) + std::wstring(name);
-			std::wstring path(folder);
-			if (!path.empty() && !is_separator(path.back()) && path.size() != root_name_length(path))
-				path += L'\\';
-			return path + std::wstring(name);
-		}
 	}
 
 	// Joined on the wide forms: in a code page of two-byte characters, such as 932, a character's
@@ -53,7 +27,7 @@ namespace DKUtil::Config::detail
 		const auto wide_folder = win::widen(folder, page);
 		const auto wide_name = win::widen(name, page);
 		if (wide_folder && wide_name)
-			if (auto path = win::narrow(joined(*wide_folder, *wide_name), page))
+			if (auto path = win::narrow(win::join_path(*wide_folder, *wide_name), page))
 				return *std::move(path);
 		return std::string(folder) + std::string(name);
 	}
@@ -82,16 +56,7 @@ namespace DKUtil::Config::detail
 		return win::narrow(full, page);
 	}
 
-	std::string working_folder()
-	{
-		std::wstring folder(::GetCurrentDirectoryW(0, nullptr), L'\0');
-		const auto length
-			= folder.empty() ? 0 : ::GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
-		if (length == 0 || length >= folder.size())
-			return {};
-		folder.resize(length);
-		return win::to_utf8(folder);
-	}
+	std::string working_folder() { return win::to_utf8(win::current_folder().value_or(std::wstring())); }
 
 	std::optional<FileStamp> file_stamp(std::string_view path)
 	{
