@@ -7,7 +7,7 @@
 # which would make mod managers ask where the archive's files go.
 set(ORV_RELEASE_STAGE ${CMAKE_BINARY_DIR}/release-stage)
 set(ORV_RELEASE_ZIP ${CMAKE_BINARY_DIR}/Orvelline-${ORVELLINE_RELEASE_VERSION}.zip)
-set(ORV_PLUGINS_DIR Data/SFSE/Plugins)
+set(ORV_PLUGINS_DIR ${ORVELLINE_PLUGINS_FOLDER})
 set(ORV_README_FILE ${ORV_PLUGINS_DIR}/Orvelline-readme.txt)
 set(ORV_LICENSE_FILE ${ORV_PLUGINS_DIR}/Orvelline-license.txt)
 
@@ -20,8 +20,8 @@ set(orv_release_commands
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${ORV_RELEASE_STAGE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ORV_RELEASE_STAGE}/${ORV_PLUGINS_DIR} ${ORV_RELEASE_STAGE}/fomod
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${ORV_RELEASE_STAGE}/${ORV_LICENSE_FILE}
-  COMMAND ${orv_strip} -o ${ORV_RELEASE_STAGE}/${ORV_PLUGINS_DIR}/Orvelline.dll $<TARGET_FILE:Orvelline>)
-set(orv_release_files ${ORV_PLUGINS_DIR}/Orvelline.dll)
+  COMMAND ${orv_strip} -o ${ORV_RELEASE_STAGE}/${ORV_PLUGINS_DIR}/${ORVELLINE_PRODUCT_NAME}.dll $<TARGET_FILE:Orvelline>)
+set(orv_release_files ${ORV_PLUGINS_DIR}/${ORVELLINE_PRODUCT_NAME}.dll)
 set(orv_release_targets Orvelline orv-fomod)
 if(TARGET orvelline-check)
   list(APPEND orv_release_commands

@@ -215,7 +215,8 @@ namespace check
 						utf8(documents / relative), utf8(relative)));
 				return true;
 			};
-			for (const auto& relative : { fs::path("Data"), fs::path("Data") / "SFSE", plugins_folder })
+			for (const auto& relative :
+				{ plugins_folder.parent_path().parent_path(), plugins_folder.parent_path(), plugins_folder })
 				if (linked(relative))
 					return;
 			// Without the game's own copy, the plug-in line has told what to move.
@@ -242,15 +243,15 @@ namespace check
 			}
 			const auto missing = fmt::format("{} is missing", utf8(dll));
 			const auto misplaced = find_misplaced(program);
-			const Misplaced in_documents{ Misplaced::Kind::documents, fs::path(diag::game_documents_folder()) / "Data",
-				folder };
+			const Misplaced in_documents{ Misplaced::Kind::documents,
+				fs::path(diag::game_documents_folder()) / orvelline::names::data_folder, folder };
 			if (misplaced && misplaced->kind == Misplaced::Kind::documents) {
 				const Misplaced placed{ Misplaced::Kind::documents, misplaced->data, folder };
 				report.fail("Plug-in", fmt::format("{}: {}", missing, misplaced_text(placed)), move_fix(placed));
 			} else if (misplaced && same_file(misplaced->game, folder)) {
 				report.fail(
 					"Plug-in", fmt::format("{}: {}", missing, misplaced_text(*misplaced)), move_fix(*misplaced));
-			} else if (present(in_documents.data / "SFSE" / "Plugins" / plugin::names::plugin_file)) {
+			} else if (present(in_documents.data / orvelline::names::plugins_below_data / plugin::names::plugin_file)) {
 				report.fail(
 					"Plug-in", fmt::format("{}: {}", missing, misplaced_text(in_documents)), move_fix(in_documents));
 			} else if (!present(folder / plugins_folder)) {
@@ -475,7 +476,7 @@ namespace check
 		void check_log_folder(Report& report)
 		{
 			const fs::path folder = diag::log_folder();
-			const auto log = folder / "Orvelline.log";
+			const auto log = folder / orvelline::names::log_file;
 			const auto fix_for = [](const fs::path& where) {
 				return fmt::format("give your account write access to {}; where Windows Security's Controlled folder "
 								   "access guards Documents, allow Starfield.exe there (Virus & threat protection, "
@@ -501,8 +502,8 @@ namespace check
 				return;
 			if (const auto why = cannot_write_in(nearest))
 				report.warn("Log",
-					fmt::format("no file can be made in {} ({}): Orvelline plays on, but leaves no Orvelline.log in {}",
-						utf8(nearest), *why, utf8(folder)),
+					fmt::format("no file can be made in {} ({}): Orvelline plays on, but leaves no {} in {}",
+						utf8(nearest), *why, orvelline::names::log_file, utf8(folder)),
 					fix_for(nearest));
 		}
 

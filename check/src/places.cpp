@@ -40,7 +40,22 @@ namespace check
 			return fs::is_directory(path, error);
 		}
 
-		constexpr std::string_view settings_below = "SFSE\\Plugins\\Orvelline.ini";
+		namespace names = orvelline::names;
+
+		// The game folder's own layout below it, which a misplaced copy repeats: Data, SFSE, Plugins.
+		std::vector<std::string_view> layout_of(std::string_view folder)
+		{
+			std::vector<std::string_view> parts;
+			for (std::size_t end; (end = folder.find('\\')) != std::string_view::npos; folder.remove_prefix(end + 1))
+				parts.push_back(folder.substr(0, end));
+			parts.push_back(folder);
+			return parts;
+		}
+		const std::vector<std::string_view> layout = layout_of(names::plugins_folder);
+
+		// Below a Data folder: the host's plug-in folder, and the settings file in it.
+		const fs::path below_data(names::plugins_below_data);
+		const fs::path settings_below = below_data / names::settings_file;
 	}
 
 	std::string utf8(const fs::path& path) { return win::to_utf8(path.native()); }
@@ -49,28 +64,22 @@ namespace check
 
 	namespace
 	{
-		// The game folder's own layout below it, which a misplaced copy repeats.
-		constexpr std::array<std::string_view, 3> layout = { "Data", "SFSE", "Plugins" };
-
 		bool holds_game(const fs::path& folder) { return present(folder / plugin::names::game_exe); }
 
-		bool holds_plugin(const fs::path& data)
-		{
-			return present(data / "SFSE" / "Plugins" / plugin::names::plugin_file);
-		}
+		bool holds_plugin(const fs::path& data) { return present(data / below_data / plugin::names::plugin_file); }
 
 		// The archive's Data folder: the one the check sits in, else one beside a folder the
 		// check sits in (an archive's files copied apart), a few folders up.
 		std::optional<fs::path> archive_data(const fs::path& program)
 		{
 			const auto plugins = program.parent_path();
-			if (named(plugins, "Plugins") && named(plugins.parent_path(), "SFSE")
-				&& named(plugins.parent_path().parent_path(), "Data"))
+			if (named(plugins, layout[2]) && named(plugins.parent_path(), layout[1])
+				&& named(plugins.parent_path().parent_path(), layout[0]))
 				return plugins.parent_path().parent_path();
 			auto folder = plugins;
 			for (int up = 0; up < 3 && folder.has_relative_path(); ++up, folder = folder.parent_path())
-				if (holds_plugin(folder / "Data"))
-					return folder / "Data";
+				if (holds_plugin(folder / names::data_folder))
+					return folder / names::data_folder;
 			return std::nullopt;
 		}
 
@@ -112,7 +121,7 @@ namespace check
 		const auto data = archive_data(program);
 		if (!data || holds_game(data->parent_path()))
 			return std::nullopt;
-		if (same_file(*data, fs::path(diag::game_documents_folder()) / "Data"))
+		if (same_file(*data, fs::path(diag::game_documents_folder()) / names::data_folder))
 			return Misplaced{ Misplaced::Kind::documents, *data };
 		// Up: the game folder above the copy, which then sits in a folder of the game.
 		auto game = data->parent_path();
@@ -189,7 +198,7 @@ namespace check
 		case Misplaced::Kind::documents:
 			return fmt::format("Orvelline's files are in {}, and the script extender never loads plug-ins from "
 							   "there: it loads them only from Data\\SFSE\\Plugins in the game folder",
-				utf8(misplaced.data / "SFSE" / "Plugins"));
+				utf8(misplaced.data / below_data));
 		case Misplaced::Kind::too_deep:
 			return fmt::format("the archive was unpacked {} folder{} too deep, so that its Data folder is {}",
 				number_word(static_cast<std::size_t>(misplaced.too_deep)), misplaced.too_deep == 1 ? "" : "s",
@@ -213,20 +222,20 @@ namespace check
 		case Misplaced::Kind::too_deep:
 			return fmt::format("move the folder {} into {} (merging it with the SFSE folder there, if there is "
 							   "one), {}, and start the check again from its new place",
-				utf8(misplaced.data / "SFSE"), utf8(misplaced.game / "Data"),
-				then_delete(misplaced.made, misplaced.data / "SFSE"));
+				utf8(misplaced.data / layout[1]), utf8(misplaced.game / names::data_folder),
+				then_delete(misplaced.made, misplaced.data / layout[1]));
 		// The copy's folder lies inside the one it belongs in: only its files can move.
 		case Misplaced::Kind::second_data:
 			return fmt::format("move the files in {} into {}, {}, and start the check again from its new place",
-				utf8(misplaced.data / "SFSE" / "Plugins"), utf8(misplaced.game / plugin::names::plugins_folder),
-				then_delete(misplaced.made, misplaced.data / "SFSE" / "Plugins"));
+				utf8(misplaced.data / below_data), utf8(misplaced.game / plugin::names::plugins_folder),
+				then_delete(misplaced.made, misplaced.data / below_data));
 		// That folder is the game's second Data folder and may hold other mods' files: only
 		// Orvelline's own go, each by name.
 		case Misplaced::Kind::documents: {
-			const auto files = own_files(misplaced.data / "SFSE" / "Plugins");
+			const auto files = own_files(misplaced.data / below_data);
 			return fmt::format("move Orvelline's own files, {}, from {} into {}, and start the check again from its "
 							   "new place; leave everything else in {} as it is{}",
-				fmt::join(files, ", "), utf8(misplaced.data / "SFSE" / "Plugins"),
+				fmt::join(files, ", "), utf8(misplaced.data / below_data),
 				misplaced.game.empty() ? std::string("Data\\SFSE\\Plugins in the game folder, the one that holds ")
 						+ std::string(plugin::names::game_exe)
 									   : utf8(misplaced.game / plugin::names::plugins_folder),
@@ -246,8 +255,8 @@ namespace check
 	std::string settings_copy(const fs::path& program, const fs::path& game)
 	{
 		const auto plugins = program.parent_path();
-		if (!program.empty() && same_file(plugins, game / "Data" / "SFSE" / "Plugins"))
-			return fmt::format("Data\\{} in the game folder", settings_below);
+		if (!program.empty() && same_file(plugins, game / plugin::names::plugins_folder))
+			return fmt::format("{} in the game folder", utf8(names::data_folder / settings_below));
 		// Mod Organizer 2 keeps what the game writes in its overwrite folder, which wins over
 		// every mod; the mod's own folder holds the file only when the player moved it there.
 		const auto mod = plugins.parent_path().parent_path();
@@ -258,7 +267,7 @@ namespace check
 				return utf8(mod / settings_below);
 			return utf8(overwrite);
 		}
-		return fmt::format("Data\\{} in the game folder", settings_below);
+		return fmt::format("{} in the game folder", utf8(names::data_folder / settings_below));
 	}
 
 	std::optional<HiddenCopy> hidden_mod_copy(const fs::path& program)

@@ -3,6 +3,7 @@
 #include "diag/report.h"
 
 #include "DKUtil/Logger.h"
+#include "orvelline/names.h"
 #include "win/module.h"
 #include "win/text.h"
 
@@ -42,6 +43,6 @@ void report_error(std::string_view detail, std::source_location loc)
 	log_critical(detail, loc);
 	// The settings file is read as UTF-8; the box takes the system's code page.
 	const auto text = win::utf8_to_ansi(diag::error_dialog_text(loc, detail));
-	if (::MessageBoxA(nullptr, text.c_str(), "Orvelline", MB_YESNO | MB_ICONWARNING) == IDYES)
+	if (::MessageBoxA(nullptr, text.c_str(), ORVELLINE_PRODUCT_NAME, MB_YESNO | MB_ICONWARNING) == IDYES)
 		::TerminateProcess(::GetCurrentProcess(), diag::exit_code_user_exit);
 }

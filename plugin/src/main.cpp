@@ -5,6 +5,7 @@
 #include "SFSE/Trampoline.h"
 #include "plugin/hooks.h"
 #include "plugin/settings.h"
+#include "orvelline/names.h"
 #include "orvelline_version.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 
 namespace
 {
-	constexpr const char* plugin_name = "Orvelline";
+	constexpr const char* plugin_name = ORVELLINE_PRODUCT_NAME;
 
 	void log_exception(std::string_view where, std::string_view what) noexcept
 	{
@@ -71,7 +72,7 @@ static_assert(sizeof(PluginVersionData) == 0x25C);
 extern "C" __declspec(dllexport) constinit const PluginVersionData SFSEPlugin_Version = {
 	.record_version = 1,
 	.plugin_version = orvelline::plugin_version_packed,
-	.name = "Orvelline",
+	.name = ORVELLINE_PRODUCT_NAME,
 	.author = "Corvenna",
 	.address_independence = 1u << 1,     // every game address comes from the address library
 	.structure_compatibility = 1u << 2,  // two game structures are read at fixed offsets

@@ -3,6 +3,7 @@
 // damaged variants of them. Platform-free, shared by the tests, the stand-in game and the
 // benchmarks.
 
+#include "orvelline/names.h"
 #include "REL/Platform.h"
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 namespace standin::addrlib
 {
+	using orvelline::names::game_version;
 	using REL::database::Platform;
 
 	struct Entry
@@ -27,8 +29,8 @@ namespace standin::addrlib
 	struct Header
 	{
 		std::int32_t format = 2;
-		std::int32_t version[4] = { 1, 10, 32, 0 };
-		std::string name = "rel/1.10.32.0";
+		std::int32_t version[4] = { game_version[0], game_version[1], game_version[2], game_version[3] };
+		std::string name = "rel/" + std::string(orvelline::names::game_version_text);
 		std::optional<std::uint32_t> name_length;  // the declared length, when it is to lie
 		std::uint32_t pointer_size = 8;
 		std::uint32_t address_count = 0;
@@ -60,7 +62,7 @@ namespace standin::addrlib
 
 	struct Library
 	{
-		std::int32_t version[4] = { 1, 10, 32, 0 };
+		std::int32_t version[4] = { game_version[0], game_version[1], game_version[2], game_version[3] };
 		std::vector<Entry> entries;
 		std::uint32_t pointer_size = 8;
 		bool shuffled = false;  // records out of ID order

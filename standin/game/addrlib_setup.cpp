@@ -2,6 +2,7 @@
 // written only when none is there, so a test can bring its own.
 
 #include "addrlib_setup.h"
+#include "orvelline/names.h"
 
 #include "iat.h"
 #include "options.h"
@@ -25,7 +26,8 @@ namespace standin
 		namespace al = addrlib;
 
 		// The version of game.rc.
-		constexpr std::int32_t game_version[4] = { 1, 10, 32, 0 };
+		constexpr std::int32_t game_version[4]
+			= { al::game_version[0], al::game_version[1], al::game_version[2], al::game_version[3] };
 
 		// As the plug-in tells it: Steam where the Steam client library is loaded.
 		al::Platform platform()
@@ -182,7 +184,8 @@ namespace standin
 
 	void addrlib_setup()
 	{
-		const auto path = std::filesystem::path(L"Data\\SFSE\\Plugins") / al::file_name(game_version, platform());
+		const auto path
+			= std::filesystem::path(orvelline::names::plugins_folder) / al::file_name(game_version, platform());
 
 		if (print_offsets)
 			for (const auto& [id, offset] : world_ids())

@@ -4,11 +4,13 @@
 // sends the messages a test asks for. Everything it sees is printed on standard output.
 
 #include "answered_boxes.h"
+#include "orvelline/names.h"
 #include "host.h"
 #include "addrlib_setup.h"
 #include "game_world.h"
 #include "options.h"
 
+#include <filesystem>
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
@@ -72,7 +74,8 @@ int main(int argc, char** argv)
 	::SetUnhandledExceptionFilter(report_crash);
 
 	standin::HostOptions host;
-	std::wstring dll = L"Data\\SFSE\\Plugins\\Orvelline.dll";
+	std::wstring dll
+		= (std::filesystem::path(orvelline::names::plugins_folder) / orvelline::names::plugin_file).wstring();
 	bool steam = true;
 	bool null_load = false;
 	int loads = 1;

@@ -3,6 +3,7 @@
 // throughout if asked. Every step prints when it ran, in milliseconds from the first.
 
 #include "play.h"
+#include "orvelline/names.h"
 
 #include "iat.h"
 #include "options.h"
@@ -31,7 +32,10 @@ namespace standin
 			static const auto folder = std::filesystem::current_path();
 			return folder;
 		}
-		std::filesystem::path settings_path() { return game_folder() / L"Data\\SFSE\\Plugins\\Orvelline.ini"; }
+		std::filesystem::path settings_path()
+		{
+			return game_folder() / orvelline::names::plugins_folder / orvelline::names::settings_file;
+		}
 		constexpr long longest_wait_ms = 10000;  // a run stays bounded whatever a test asks
 		constexpr long longest_play_ms = 60000;
 
@@ -72,7 +76,8 @@ namespace standin
 		BOOL WINAPI watched_attributes(LPCWSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID data)
 		{
 			const std::wstring_view name(path ? path : L"");
-			const bool ours = name.ends_with(L"Orvelline.ini");
+			static const auto settings_name = std::filesystem::path(orvelline::names::settings_file).wstring();
+			const bool ours = name.ends_with(settings_name);
 			if (ours) {
 				const std::lock_guard guard(looks.lock);
 				if (looks.armed) {

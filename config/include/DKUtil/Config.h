@@ -4,6 +4,7 @@
 
 #include "DKUtil/Impl/Config/data.h"
 #include "DKUtil/Impl/Config/platform.h"
+#include "orvelline/names.h"
 
 #include <cstdint>
 #include <memory>
@@ -55,7 +56,7 @@ namespace DKUtil::Config
 	}
 
 	// Stays relative: it resolves against the working directory, which in the game holds Data.
-	inline constexpr std::string_view settings_folder = "Data\\SFSE\\Plugins\\";
+	inline constexpr std::string_view settings_folder = orvelline::names::plugins_folder;
 
 	class SettingsFile
 	{

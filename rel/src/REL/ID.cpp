@@ -9,6 +9,7 @@
 #include "REL/table.h"
 #include "DKUtil/Logger.h"
 #include "diag/report.h"
+#include "orvelline/names.h"
 #include "win/path.h"
 #include "win/presence.h"
 #include "win/text.h"
@@ -154,7 +155,8 @@ namespace REL
 		auto& db = get();
 
 		db._platform = detail::steam_client_loaded() ? database::Platform::steam : database::Platform::microsoft_store;
-		const auto name = "Data\\SFSE\\Plugins\\" + database::addresslib_name(Module::get().version(), db._platform);
+		const auto name = win::join_path(
+			orvelline::names::plugins_folder, database::addresslib_name(Module::get().version(), db._platform));
 		const auto path
 			= win::join_path(win::current_folder().value_or(std::wstring()), std::wstring(name.begin(), name.end()));
 
