@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -143,7 +144,12 @@ namespace settings
 			auto& file = settings_file();
 			for (const auto& entry : registered)
 				file.register_setting(entry.setting, entry.default_value);
-			file.on_text_read(warn_of_unread_lines);
+			file.on_text_read([](std::string_view text) {
+				std::array<std::string_view, registered.size()> keys;
+				for (std::size_t i = 0; i < keys.size(); ++i)
+					keys[i] = registered[i].setting.key();
+				warn_of_unread_lines(text, keys);
+			});
 			file.Load();
 			publish();
 			look_clock.start(win::ticks());

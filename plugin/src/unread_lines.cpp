@@ -3,20 +3,14 @@
 #include "DKUtil/Impl/Config/lines.h"
 #include "DKUtil/Logger.h"
 #include "plugin/names.h"
-#include "plugin/settings.h"
 #include "win/cold.h"
-
-#include <array>
 
 namespace settings
 {
-	ORV_COLD void warn_of_unread_lines(std::string_view text)
+	ORV_COLD void warn_of_unread_lines(std::string_view text, std::span<const std::string_view> keys)
 	{
 		namespace config = DKUtil::Config::detail;
 		const auto file_name = plugin::names::settings_file;
-		std::array<std::string_view, registered.size()> keys;
-		for (std::size_t i = 0; i < keys.size(); ++i)
-			keys[i] = registered[i].setting.key();
 		const auto lines = config::ini_lines(text);
 		for (const auto& unread : config::unread_settings(lines, keys)) {
 			using Why = config::UnreadSetting::Why;
