@@ -44,10 +44,14 @@ namespace bench
 	// 1,348,608
 	inline std::string with_commas(std::uint64_t n)
 	{
-		auto digits = std::to_string(n);
-		for (auto at = digits.size(); at > 3; at -= 3)
-			digits.insert(at - 3, ",");
-		return digits;
+		const auto digits = std::to_string(n);
+		std::string out;
+		for (std::size_t i = 0; i < digits.size(); ++i) {
+			if (i > 0 && (digits.size() - i) % 3 == 0)
+				out += ',';
+			out += digits[i];
+		}
+		return out;
 	}
 
 	// For a size, which does not vary from run to run: "goal: <what> at most <limit> bytes:

@@ -1,6 +1,8 @@
-# Sourced by every script in tools/ (tools/fuzz has its own): the usage text is the script's
-# opening comment, from its second line to the first line that is not a comment, so that what
-# a script says of itself is written once.
+#!/usr/bin/env bash
+# The usage helper that the scripts in tools/ share (tools/fuzz has its own): a script's usage
+# is its opening comment, from its second line to the first line that is not a comment, so that
+# what a script says of itself is written once.
+# Usage: source "$(dirname "$0")/usage.sh"   (in a script in tools/)
 
 usage() { sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; }
 
@@ -23,3 +25,9 @@ only_help() {
     *) unknown_option "$name" "$1" ;;
   esac
 }
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  only_help usage.sh "$@"
+  usage >&2
+  exit 2
+fi
