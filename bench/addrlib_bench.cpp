@@ -8,7 +8,7 @@
 //     in memory;
 //   - a second plug-in's load, when the mapping is made already;
 //   - the real DLL in the stand-in game after a first plug-in made the mapping: its load, and
-//     what the installation at the host's message adds to it;
+//     the installation at the host's message after it;
 //   - one lookup over random present IDs, and one ID looked up again and again.
 // Prints its figures; it asserts nothing.
 // Run: build/release/wine-run build/release/bin/addrlib_bench.exe (the shipped DLL's flags)
@@ -193,10 +193,11 @@ namespace
 		}
 		const double load = median(loads);
 		const double floor = median(floors);
-		std::printf("first load, %-12s %8.2f ms, floor %8.2f ms, ratio %.2f; decoder %.2f ns a record\n", file.label,
-			load, floor, median(ratios), decode_ns_per_record(file.path));
+		std::printf("first load, %-12s %8.2f ms, floor %8.2f ms, ratio %.2f; decoder %.2f ns a record\n",
+			(std::string(file.label) + ":").c_str(), load, floor, median(ratios), decode_ns_per_record(file.path));
 		if (file.has_goal)
-			bench::goal((std::string("the first load of the ") + file.label).c_str(), ratios, 1.2, "times its floor");
+			bench::goal((std::string("the first load of the ") + file.label).c_str(), ratios, 1.2, "times its floor", 2,
+				"the decoder's own time, which the floor leaves out, is some 3 ms of a load of 1,000,000 records");
 	}
 
 	double median_lookup_ns(const REL::database::table_t& table, const std::vector<al::Entry>& entries)
@@ -244,16 +245,22 @@ int main()
 	al::Library ascending_library;
 	ascending_library.entries = entries;
 	const File files[] = {
-		{ "real mix:", folder / "real-mix.bin", true },
-		{ "random mix:", folder / "random-mix.bin", true },
-		{ "ascending:", folder / "ascending.bin", false },
+		{ "real mix", folder / "real-mix.bin", true },
+		{ "random mix", folder / "random-mix.bin", true },
+		{ "ascending", folder / "ascending.bin", false },
 	};
 	const std::string contents[] = { real_mix(), random_mix(), al::library_bytes(ascending_library) };
 	for (std::size_t i = 0; i < std::size(files); ++i) {
 		al::write_file(files[i].path, contents[i]);
-		std::printf("%-12s 1,000,000 records in %zu bytes, %.1f%% scaled\n", files[i].label, contents[i].size(),
-			scaled_share(contents[i]));
+		std::printf("%-12s 1,000,000 records in %zu bytes, %.1f%% scaled\n",
+			(std::string(files[i].label) + ":").c_str(), contents[i].size(), scaled_share(contents[i]));
 	}
+	std::printf("scaled: records whose offset is stored divided by the pointer size, as the game's files store "
+				"aligned offsets\n");
+	std::printf("first load: the table's load from the file into a fresh shared mapping; floor: the least any "
+				"loader spends, the file read once and 16 bytes a record written into a fresh mapping; ratio: first "
+				"load / floor, round by round; decoder: the decoding alone, from a file in the system's cache into a "
+				"table in memory\n");
 	std::printf("medians of %d rounds\n", rounds);
 
 	std::int32_t platform = 100;
@@ -284,21 +291,33 @@ int main()
 	// The real DLL, 1,000,000 records: the game's four and the filler.
 	const e2e::GameFolder game("addrlib_bench");
 	if (!game.run({ "--addrlib", "good", "--filler", "999996" }).lines_starting("game: wrote").empty()) {
-		std::vector<double> bare_loads, loads, installs;
+		// The installation comes after the load, at the host's message: the load is the same work
+		// in the runs that install and in those that do not, and its figure takes both. Its spread
+		// is wider than the whole installation, so two loads' medians never tell what installing
+		// costs: the installation's own figure does.
+		std::vector<double> loads, installs;
 		for (int i = 0; i < 7; ++i) {
-			double load = 0, messages = 0;
-			if (!game_times(game, false, load, messages))
-				return 1;
-			bare_loads.push_back(load);
-			if (!game_times(game, true, load, messages))
-				return 1;
-			loads.push_back(load);
-			installs.push_back(messages);
+			for (const bool install : { false, true }) {
+				double load = 0, messages = 0;
+				if (!game_times(game, install, load, messages))
+					return 1;
+				loads.push_back(load);
+				if (install)
+					installs.push_back(messages);
+			}
 		}
-		std::printf("Orvelline.dll after a first plug-in made the mapping, medians of 7 runs:\n");
-		std::printf("  load without installing:     %8.3f ms\n", median(bare_loads));
-		std::printf("  load, then installation:     %8.3f ms + %.3f ms\n", median(loads), median(installs));
-		bench::goal("the installation", installs, 0.3, "ms", 3);
+		const auto [least, most] = std::minmax_element(loads.begin(), loads.end());
+		std::printf("Orvelline.dll after a first plug-in made the mapping, in the stand-in game:\n");
+		std::printf("  load (LoadLibrary and SFSEPlugin_Load):  %8.3f ms, from %.3f to %.3f ms over %zu runs\n",
+			median(loads), *least, *most, loads.size());
+		std::printf("  then the installation at the host's message of type 0, in %zu of them: %.3f ms\n",
+			installs.size(), median(installs));
+		char reason[160];
+		std::snprintf(reason, sizeof reason,
+			"opening the shared mapping that the first plug-in made is %.3f ms of it (the second plug-in's table "
+			"load above)",
+			median(seconds));
+		bench::goal("the installation", installs, 0.3, "ms", 3, reason);
 	}
 
 	std::printf("lookup, random present IDs:    %8.1f ns median\n", median_lookup_ns(first, entries));

@@ -33,6 +33,8 @@ int main(int argc, char** argv)
 
 	std::printf(
 		"One call of game function 1, best of 11 rounds of %s calls; medians of %d runs\n", calls.c_str(), runs);
+	std::printf("unhooked: the call before the host's message of type 0 installs the hooks; hooked: the same call "
+				"after it; added: hooked less unhooked, what the hooks cost a call\n");
 	for (const auto& [value, answer] :
 		{ std::pair{ false, false }, std::pair{ false, true }, std::pair{ true, false }, std::pair{ true, true } }) {
 		const std::string word = value ? "true" : "false";
@@ -84,6 +86,8 @@ int main(int argc, char** argv)
 	std::error_code error;
 	const auto stripped = std::filesystem::file_size(e2e::bin_folder() / "Orvelline-stripped.dll", error);
 	if (!error)
-		bench::goal("the stripped DLL", static_cast<double>(stripped) / 1e6, 1.35, "MB", 3);
+		bench::goal_bytes("the stripped DLL, as the archive ships it,", stripped, 700000,
+			"the statically linked C++ library's locale, iostreams and filesystem code, which the address-library "
+			"reader and the paths bring in, is most of it");
 	return 0;
 }

@@ -37,7 +37,7 @@ list(APPEND orv_release_commands
 
 add_custom_target(release_zip
   ${orv_release_commands}
-  COMMAND ${CMAKE_COMMAND} -DSTAGE=${ORV_RELEASE_STAGE} -DZIP=${ORV_RELEASE_ZIP}
+  COMMAND ${CMAKE_COMMAND} -DSTAGE=${ORV_RELEASE_STAGE} -DZIP=${ORV_RELEASE_ZIP} -DREVISION=${ORV_SOURCE_REVISION_HEADER}
     -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/release_pack.cmake
   DEPENDS ${orv_release_targets}
   VERBATIM)

@@ -1,18 +1,40 @@
-# Sourced by the tools run from the checkout's top folder: one line per set-up step instead of
-# its full output, and the stopping of the Wine servers a command started.
+#!/usr/bin/env bash
+# The set-up steps and Wine helpers that the other tools share: one line per step instead of its
+# full output, and the stopping of the Wine servers a command started. Not a command: a tool
+# sources it from the checkout's top folder.
+# Usage: source tools/steps.sh   (in a script in tools/)
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  source "$(dirname "$0")/usage.sh"
+  case "${1-}" in
+    -h | --help) usage; exit 0 ;;
+    "") usage >&2; exit 2 ;;
+    *) unknown_option steps.sh "$1" ;;
+  esac
+fi
 
 # step "what is done" command...: prints the line, keeps the command's output in build/logs/,
-# and shows the end of that output only when the command fails.
+# and shows the end of that output only when the command fails. A long step that ran before
+# says how long it took then, and every 20 s how far it is (a build, by its count of steps
+# done), so that a quiet minute is not taken for a hang.
 step() {
   local what=$1 start=$SECONDS status=0
   shift
   mkdir -p build/logs
   local log
   log=build/logs/$(tr -cs 'A-Za-z0-9' '-' <<<"$what" | cut -c1-60 | sed 's/-$//').log
+  local took=$log.seconds
   printf '%s ... ' "$what"
+  local before=0
+  [ ! -s "$took" ] || before=$(cat "$took")
+  [ "$before" -lt 10 ] || printf '(%s s last time) ' "$before"
+  step_progress "$log" &
+  local progress=$!
   "$@" >"$log" 2>&1 || status=$?
+  kill "$progress" 2>/dev/null || true
+  wait "$progress" 2>/dev/null || true
   if [ "$status" -eq 0 ]; then
     echo "done ($((SECONDS - start)) s)"
+    echo "$((SECONDS - start))" >"$took"
   else
     echo "FAILED"
     tail -n 40 "$log" | sed 's/^/  | /'
@@ -21,13 +43,22 @@ step() {
   return "$status"
 }
 
-# The prefixes of this checkout's build trees: the only ones whose servers a tool stops.
-wine_prefixes() {
-  local prefix
-  for prefix in "$PWD"/build/*/wine/prefix; do
-    [ -d "$prefix" ] && echo "$prefix"
+# Every 20 s of a step: its time so far, and a build's last "[done/all]" from its log.
+step_progress() {
+  local since=$SECONDS shown=0 count
+  while sleep 1; do
+    [ $((SECONDS - since)) -ge $((shown + 20)) ] || continue
+    shown=$((SECONDS - since))
+    count=$(grep -o '^\[[0-9]*/[0-9]*\]' "$1" 2>/dev/null | tail -1) || true
+    printf '%s s%s ... ' "$shown" "${count:+ $count}"
   done
-  return 0
+}
+
+# The prefixes of this checkout's build trees, also those of the release's copies that
+# tests/release/reproducible builds below build/: the only ones whose servers a tool stops.
+wine_prefixes() {
+  [ -d build ] || return 0
+  find "$PWD/build" -maxdepth 8 -type d -path '*/wine/prefix' -prune -print 2>/dev/null | sort
 }
 
 # Whether a Wine server runs for the prefix: a server works in a folder named after the prefix's
@@ -58,6 +89,7 @@ stop_wine_servers_at_exit() {
   trap stop_wine_servers EXIT
 }
 
+# Stops the servers of the build's prefixes, but those that ran before the tool started.
 stop_wine_servers() {
   local prefix stopped=()
   while read -r prefix; do
@@ -69,4 +101,5 @@ stop_wine_servers() {
     fi
   done < <(wine_prefixes)
   [ ${#stopped[@]} -eq 0 ] || echo "stopped the Wine servers of ${stopped[*]}"
+  return 0
 }

@@ -1,6 +1,7 @@
 // Loading the real DLL through the stand-in host: the version record, the load sequence, the
 // interface checks and the log file.
 
+#include "build_version.h"
 #include "game_run.h"
 #include "shown_on_failure.h"
 
@@ -25,7 +26,7 @@ namespace
 				record[at + i] = static_cast<unsigned char>(v >> (8 * i));
 		};
 		put32(0x000, 1);
-		put32(0x004, 0x01010000);
+		put32(0x004, e2e::build_version::packed);
 		std::memcpy(record + 0x008, "Orvelline", 9);
 		std::memcpy(record + 0x108, "Corvenna", 8);
 		put32(0x208, 2);
@@ -50,6 +51,9 @@ namespace
 
 	const std::string entry_head = R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\])";
 
+	const std::string logger_init
+		= R"(\[info\]\(Logger\.cpp:\d+\) Logger init - Starfield )" + e2e::build_version::number_text;
+
 	bool matches(const std::string& line, const std::string& pattern)
 	{
 		return std::regex_match(line, std::regex(entry_head + pattern));
@@ -71,8 +75,10 @@ TEST(Load, ReadsTheRecordLoadsAndLogsTheTwoStartLines)
 
 	const auto lines = log_lines();
 	ASSERT_GE(lines.size(), 2u);
-	EXPECT_TRUE(matches(lines[0], R"(\[info\]\(Logger\.cpp:\d+\) Logger init - Starfield 10100)")) << lines[0];
-	EXPECT_TRUE(matches(lines[1], R"(\[info\]\(main\.cpp:\d+\) Orvelline v10100 loaded)")) << lines[1];
+	EXPECT_TRUE(matches(lines[0], logger_init)) << lines[0];
+	EXPECT_TRUE(
+		matches(lines[1], R"(\[info\]\(main\.cpp:\d+\) Orvelline v)" + e2e::build_version::number_text + " loaded"))
+		<< lines[1];
 	for (const auto& line : lines)
 		EXPECT_EQ(line.find("[debug]"), std::string::npos) << line;
 }
@@ -104,7 +110,7 @@ TEST(Load, EachStartEmptiesTheLog)
 	EXPECT_EQ(first.size(), second.size());
 	for (const auto& line : second)
 		EXPECT_EQ(line.find("stale"), std::string::npos);
-	EXPECT_TRUE(matches(second.at(0), R"(\[info\]\(Logger\.cpp:\d+\) Logger init - Starfield 10100)"));
+	EXPECT_TRUE(matches(second.at(0), logger_init));
 }
 
 TEST(Load, NullLoadInterfaceEndsTheProcessBeforeTheLogExists)
@@ -216,18 +222,20 @@ TEST(Dll, CarriesItsVersionResource)
 	VS_FIXEDFILEINFO* fixed = nullptr;
 	UINT length = 0;
 	ASSERT_TRUE(::VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-	EXPECT_EQ(fixed->dwFileVersionMS, 0x00010001u);
-	EXPECT_EQ(fixed->dwFileVersionLS, 0u);
-	EXPECT_EQ(fixed->dwProductVersionMS, 0x00010001u);
-	EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+	using namespace e2e::build_version;
+	const DWORD high = static_cast<DWORD>(major) << 16 | minor, low = static_cast<DWORD>(patch) << 16;
+	EXPECT_EQ(fixed->dwFileVersionMS, high);
+	EXPECT_EQ(fixed->dwFileVersionLS, low);
+	EXPECT_EQ(fixed->dwProductVersionMS, high);
+	EXPECT_EQ(fixed->dwProductVersionLS, low);
 
 	const struct
 	{
 		const wchar_t* key;
-		const wchar_t* value;
+		std::wstring_view value;
 	} rows[] = {
-		{ L"FileVersion", L"1.1.0.0" },
-		{ L"ProductVersion", L"1.1.0.0" },
+		{ L"FileVersion", product },
+		{ L"ProductVersion", product },
 		{ L"FileDescription", L"Orvelline" },
 		{ L"InternalName", L"Orvelline" },
 		{ L"ProductName", L"Orvelline" },

@@ -2,6 +2,7 @@
 // folders named in any script, under the code page the run was started with: a name the code
 // page cannot hold must work as well as one it can.
 
+#include "build_version.h"
 #include "game_run.h"
 #include "shown_on_failure.h"
 
@@ -57,7 +58,8 @@ namespace
 		EXPECT_TRUE(run.lines_starting("box ").empty());
 		EXPECT_TRUE(run.has_line(restricted));
 		EXPECT_EQ(game.read(game.ini_path()), ini);
-		EXPECT_NE(e2e::read_file(log).find("Orvelline v10100 loaded"), std::string::npos);
+		EXPECT_NE(
+			e2e::read_file(log).find("Orvelline v" + e2e::build_version::number_text + " loaded"), std::string::npos);
 	}
 
 	// Points the user's Documents folder elsewhere for the test's life, as a player may have moved it.

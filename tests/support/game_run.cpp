@@ -8,6 +8,7 @@
 #include <shlobj.h>
 
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -27,6 +28,31 @@ namespace e2e
 					out += static_cast<wchar_t>(static_cast<unsigned char>(c));
 			}
 			return out + L"\"";
+		}
+
+		// The path a user types in a shell: Wine knows the Unix one behind a drive letter.
+		std::string shown_path(const std::filesystem::path& path)
+		{
+			using unix_name_t = char*(__cdecl*)(const wchar_t*);
+			const auto unix_name = reinterpret_cast<unix_name_t>(reinterpret_cast<void*>(
+				::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+			if (char* name = unix_name ? unix_name(path.c_str()) : nullptr) {
+				std::string shown = name;
+				::HeapFree(::GetProcessHeap(), 0, name);
+				return shown;
+			}
+			return win::to_utf8(path.native());
+		}
+
+		// More than one name for the file: a link to a file that others see too.
+		bool linked(const std::filesystem::path& path)
+		{
+			const win::unique_file file(
+				::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+					OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+			BY_HANDLE_FILE_INFORMATION info{};
+			return file.get() != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(file.get(), &info)
+				&& info.nNumberOfLinks > 1;
 		}
 
 		void drain(HANDLE pipe, std::string& into)
@@ -106,15 +132,45 @@ namespace e2e
 	{
 		std::filesystem::remove_all(_root);
 		std::filesystem::create_directories(plugins());
-		std::filesystem::copy_file(bin_folder() / "Orvelline.dll", plugins() / "Orvelline.dll");
+		link("Orvelline.dll", plugins() / "Orvelline.dll");
+	}
+
+	GameFolder::GameFolder(GameFolder&& other) noexcept : _root(std::move(other._root)), _mark(other._mark)
+	{
+		other._root.clear();
+	}
+
+	GameFolder::~GameFolder()
+	{
+		if (_root.empty())
+			return;
+		if (_mark.failed_since()) {
+			std::cout << "kept the failed test's folder: " << shown_path(_root) << "\n" << std::flush;
+			return;
+		}
+		std::error_code ignored;
+		std::filesystem::remove_all(_root, ignored);
 	}
 
 	void GameFolder::write(const std::filesystem::path& relative, std::string_view bytes) const
 	{
 		const auto path = _root / relative;
 		std::filesystem::create_directories(path.parent_path());
+		if (linked(path))
+			std::filesystem::remove(path);
 		std::ofstream out(path, std::ios::binary | std::ios::trunc);
 		out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+	}
+
+	void GameFolder::link(const std::filesystem::path& bin_file, const std::filesystem::path& relative) const
+	{
+		const auto from = bin_folder() / bin_file;
+		const auto to = _root / relative;
+		std::filesystem::create_directories(to.parent_path());
+		std::filesystem::remove(to);
+		if (!::CreateHardLinkW(to.c_str(), from.c_str(), nullptr) && !::CopyFileW(from.c_str(), to.c_str(), FALSE))
+			throw std::runtime_error(
+				win::to_utf8(to.native()) + ": " + win::failed_with_code("CopyFile", ::GetLastError()));
 	}
 
 	std::string GameFolder::read(const std::filesystem::path& relative) const { return read_file(_root / relative); }

@@ -3,6 +3,8 @@
 // code (full 32 bits, which the wine command would cut to 8), standard output and error, the
 // files it left and the plug-in's log.
 
+#include "failures.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -22,18 +24,31 @@ namespace e2e
 		[[nodiscard]] std::vector<std::string> lines_starting(std::string_view prefix) const;
 	};
 
-	// A game folder below the build tree, emptied on creation, holding
-	// Data\SFSE\Plugins\Orvelline.dll.
+	// A game folder below the build tree (build/<tree>/e2e-work/<name>), emptied on creation,
+	// holding Data\SFSE\Plugins\Orvelline.dll. It is removed at its end when no check failed
+	// meanwhile; after a failure it stays, and its path is printed, for a look at what the run
+	// left. A full run makes some 130 of them.
 	class GameFolder
 	{
 	public:
 		explicit GameFolder(const std::filesystem::path& name);
+		~GameFolder();
+		GameFolder(GameFolder&& other) noexcept;
+		GameFolder(const GameFolder&) = delete;
+		GameFolder& operator=(const GameFolder&) = delete;
+		GameFolder& operator=(GameFolder&&) = delete;
 
 		[[nodiscard]] const std::filesystem::path& root() const { return _root; }
 		[[nodiscard]] std::filesystem::path plugins() const { return _root / "Data" / "SFSE" / "Plugins"; }
 		[[nodiscard]] std::filesystem::path ini_path() const { return plugins() / "Orvelline.ini"; }
 
+		// Writes a file of its own, also where a linked one stood.
 		void write(const std::filesystem::path& relative, std::string_view bytes) const;
+		// Puts the bin folder's file at relative as a hard link, a copy where the file system has
+		// none: the debugging build's binaries are tens of megabytes, too many to copy into every
+		// folder. Only for a file no test changes in place (write() replaces a link, but a
+		// resource update or a program writing into it would change the build's own).
+		void link(const std::filesystem::path& bin_file, const std::filesystem::path& relative) const;
 		[[nodiscard]] std::string read(const std::filesystem::path& relative) const;
 
 		// Runs bin\<exe>, or exe itself when it is an absolute path, with the folder (or its
@@ -55,6 +70,7 @@ namespace e2e
 			const std::filesystem::path& from, bool own_console = false) const;
 
 		std::filesystem::path _root;
+		FailureMark _mark;
 	};
 
 	// The folder of the test executables, Orvelline.dll and the stand-in game.

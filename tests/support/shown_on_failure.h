@@ -3,6 +3,7 @@
 // only if one of them failed: beside each failed check a whole output would bury the one line
 // that differs, and a passing run would print pages nobody reads.
 
+#include "failures.h"
 #include "game_run.h"
 
 #include <string>
@@ -14,7 +15,7 @@ namespace e2e
 	{
 	public:
 		explicit ShownOnFailure(const GameRun& run) : ShownOnFailure("the run's output", run.out) { }
-		ShownOnFailure(std::string_view what, const std::string& text);
+		ShownOnFailure(std::string_view what, const std::string& text) : _what(what), _text(text) { }
 		~ShownOnFailure();
 		ShownOnFailure(const ShownOnFailure&) = delete;
 		ShownOnFailure& operator=(const ShownOnFailure&) = delete;
@@ -22,6 +23,6 @@ namespace e2e
 	private:
 		std::string_view _what;
 		const std::string& _text;
-		int _failures_before;
+		FailureMark _mark;
 	};
 }
