@@ -14,6 +14,7 @@
 // Run: build/release/wine-run build/release/bin/addrlib_bench.exe (the shipped DLL's flags)
 
 #include "REL/library_file.h"
+#include "orvelline/names.h"
 #include "REL/table.h"
 #include "game_run.h"
 #include "goal.h"
@@ -36,7 +37,8 @@ using clock_type = std::chrono::steady_clock;
 
 namespace
 {
-	constexpr REL::Version version{ 1, 10, 32, 0 };
+	constexpr auto& parts = orvelline::names::game_version;
+	constexpr REL::Version version{ parts[0], parts[1], parts[2], parts[3] };
 	constexpr int rounds = 7;
 	constexpr std::size_t records = 1000000;
 

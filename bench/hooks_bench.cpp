@@ -86,8 +86,6 @@ int main(int argc, char** argv)
 	std::error_code error;
 	const auto stripped = std::filesystem::file_size(e2e::bin_folder() / "Orvelline-stripped.dll", error);
 	if (!error)
-		bench::goal_bytes("the stripped DLL, as the archive ships it,", stripped, 700000,
-			"the statically linked C++ library's locale, iostreams and filesystem code, which the address-library "
-			"reader and the paths bring in, is most of it");
+		bench::goal_bytes("the stripped DLL, as the archive ships it,", stripped, 700000);
 	return 0;
 }

@@ -9,6 +9,7 @@ list(SUBLIST ORVELLINE_PLUGINS_FOLDER_PARTS 1 -1 orv_below_data)
 list(JOIN orv_below_data "\\\\" orv_plugins_below_data)
 list(JOIN ORVELLINE_PLUGINS_FOLDER_PARTS "\\\\" orv_plugins_folder)
 string(REPLACE "." "," orv_game_version_parts ${ORVELLINE_GAME_VERSION})
+string(REPLACE "." "-" orv_game_version_dashed ${ORVELLINE_GAME_VERSION})
 
 set(ORV_NAMES_DIR ${CMAKE_BINARY_DIR}/generated/names)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/names.h.in ${ORV_NAMES_DIR}/orvelline/names.h @ONLY)

@@ -10,6 +10,14 @@ math(EXPR orv_packed_start "${orv_packed_length} - 8")
 string(SUBSTRING "${orv_packed}" ${orv_packed_start} 8 orv_packed)
 string(TOUPPER "${orv_packed}" orv_packed)
 set(ORV_TEST_VERSION_PACKED 0x${orv_packed})
+# The targeted game version packed the same way, as the record lists it as compatible.
+string(REPLACE "." ";" orv_game_parts ${ORVELLINE_GAME_VERSION})
+list(GET orv_game_parts 0 orv_game_major)
+list(GET orv_game_parts 1 orv_game_minor)
+list(GET orv_game_parts 2 orv_game_patch)
+list(GET orv_game_parts 3 orv_game_build)
+math(EXPR ORV_TEST_GAME_PACKED
+  "(${orv_game_major} << 24) | (${orv_game_minor} << 16) | (${orv_game_patch} << 4) | ${orv_game_build}")
 
 # The tests that take over 10 s on 15 cores under Wine: the label "slow" lets a quick loop leave
 # them out (ctest -LE slow).

@@ -2,13 +2,15 @@
 // The game folder the installation check's tests start from, and the check run in it.
 
 #include "game_run.h"
+#include "orvelline/names.h"
 
 #include <filesystem>
 #include <string>
 
 namespace check_fixture
 {
-	inline const std::string addrlib = "Data\\SFSE\\Plugins\\versionlib-1-10-32-0.bin";
+	inline const std::string addrlib = std::string(orvelline::names::plugins_folder) + "\\versionlib-"
+		+ std::string(orvelline::names::game_version_dashed) + ".bin";
 
 	// A game folder as after the first start: Starfield.exe, the Steam library and the script
 	// extender's loader and runtime beside it, the plug-in and the check, and the address library

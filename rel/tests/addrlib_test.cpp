@@ -4,6 +4,7 @@
 // critical log line and its exit code.
 
 #include "REL/ProductVersion.h"
+#include "orvelline/names.h"
 #include "addrlib_messages.h"
 #include "box_line.h"
 #include "game_run.h"
@@ -23,10 +24,12 @@ namespace
 	namespace al = standin::addrlib;
 	using Entries = std::vector<al::Entry>;
 
-	const std::string steam_file = "versionlib-1-10-32-0.bin";
-	const std::string store_file = "versionlib-1-10-32-0-1.bin";
-	const std::string steam_mapping = "CommonLibSF-Offsets-v2-1-10-32-0-0";
-	const std::string store_mapping = "CommonLibSF-Offsets-v2-1-10-32-0-1";
+	// The stand-in game's version, as the names spell it.
+	const std::string version(orvelline::names::game_version_dashed);
+	const std::string steam_file = "versionlib-" + version + ".bin";
+	const std::string store_file = "versionlib-" + version + "-1.bin";
+	const std::string steam_mapping = "CommonLibSF-Offsets-v2-" + version + "-0";
+	const std::string store_mapping = "CommonLibSF-Offsets-v2-" + version + "-1";
 
 	// Entries in the real files' style, plus one past 2^32 that needs the widest encodings.
 	const Entries& entries()
@@ -150,8 +153,11 @@ TEST(ModuleInfo, TheGameExecutablesImageVersionAndPath)
 TEST(ModuleInfo, ProductVersionOfAnyFileByPath)
 {
 	const auto bin = e2e::bin_folder();
-	EXPECT_EQ(REL::read_product_version((bin / "rel_game.exe").wstring()), (REL::Version{ 1, 10, 32, 0 }));
-	EXPECT_EQ(REL::read_product_version((bin / "standin-game.exe").wstring()), (REL::Version{ 1, 10, 32, 0 }));
+	const auto& [major, minor, patch, build] = orvelline::names::game_version;
+	EXPECT_EQ(
+		REL::read_product_version((bin / "rel_game.exe").wstring()), (REL::Version{ major, minor, patch, build }));
+	EXPECT_EQ(
+		REL::read_product_version((bin / "standin-game.exe").wstring()), (REL::Version{ major, minor, patch, build }));
 	EXPECT_EQ(REL::read_product_version((bin / "rel_game_noversion.exe").wstring()), std::nullopt);
 	EXPECT_EQ(REL::read_product_version((bin / "no such file.exe").wstring()), std::nullopt);
 	EXPECT_THROW(REL::read_product_version((bin / "rel_game_badversion.exe").wstring()), std::invalid_argument);

@@ -3,6 +3,7 @@
 // the game, end it without a report, or change the file.
 
 #include "addrlib_messages.h"
+#include "orvelline/names.h"
 #include "game_run.h"
 #include "shown_on_failure.h"
 
@@ -39,7 +40,8 @@ namespace
 		return entry_re(level, file, escape_regex(message));
 	}
 
-	const std::string addrlib_path_tail = "Data\\SFSE\\Plugins\\versionlib-1-10-32-0.bin";
+	const std::string addrlib_path_tail = std::string(orvelline::names::plugins_folder) + "\\versionlib-"
+		+ std::string(orvelline::names::game_version_dashed) + ".bin";
 
 	struct Stop
 	{

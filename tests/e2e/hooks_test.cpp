@@ -2,6 +2,7 @@
 // fast-travel answers under the settings of real INI files, and the faults at installation.
 
 #include "addrlib_messages.h"
+#include "orvelline/names.h"
 #include "box_line.h"
 #include "game_run.h"
 #include "shown_on_failure.h"
@@ -366,7 +367,8 @@ TEST(Hooks, AnUnpatchableSiteStaysAndTheLogSaysWhich)
 TEST(Hooks, AddressLibraryFaultsEndTheGameWhenTheyAreMet)
 {
 	const e2e::GameFolder game("hooks_addrlib");
-	const auto library = (game.plugins() / "versionlib-1-10-32-0.bin").string();
+	const auto library
+		= (game.plugins() / ("versionlib-" + std::string(orvelline::names::game_version_dashed) + ".bin")).string();
 	const auto locate = [&](const std::string& platform) { return e2e::locate_message(library, platform); };
 	const auto missing = [](std::uint64_t id) { return e2e::missing_id_message(id); };
 	const struct

@@ -31,7 +31,7 @@ namespace
 		std::memcpy(record + 0x108, "Corvenna", 8);
 		put32(0x208, 2);
 		put32(0x20C, 4);
-		put32(0x210, 0x010A0200);
+		put32(0x210, e2e::build_version::game_packed);
 		std::string hex = "record ";
 		char byte[3];
 		for (const auto b : record) {

@@ -2,6 +2,7 @@
 // The plug-in's address-library messages as the tests expect them, in one place.
 
 #include <cstdint>
+#include "orvelline/names.h"
 #include <string>
 
 namespace e2e
@@ -13,8 +14,7 @@ namespace e2e
 			  "running on unsupported platform.\nPlease continue to the mod page for address library to download an "
 			  "appropriate version or platform. \nIf one is not available, then it is likely that address library "
 			  "has not yet added support for this version of the game or this platform.\nCurrent version: "
-			  "1.10.32.0\nCurrent platform: "
-			+ platform;
+			+ std::string(orvelline::names::game_version_text) + "\nCurrent platform: " + platform;
 	}
 
 	inline std::string format_message(std::uint32_t format)
