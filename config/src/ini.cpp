@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -39,6 +40,34 @@ namespace DKUtil::Config::detail
 		{
 			void operator()(std::FILE* file) const noexcept { std::fclose(file); }
 		};
+
+		SettingsText refused(ProblemKind kind, std::string why)
+		{
+			return SettingsText{ .text = {}, .refused = kind, .why = std::move(why) };
+		}
+
+		// The document takes a line with "[" but no "]" for no header, yet keeps the text after
+		// the "[" as the section of the keys that follow, up to a later line's "]" even: such a
+		// line is blanked, so that it is passed over as every other line that reads as nothing.
+		// Nothing is copied for a text without one.
+		std::optional<std::string> without_open_headers(std::string_view text)
+		{
+			std::optional<std::string> blanked;
+			const std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+			for (std::size_t at = start; at < text.size();) {
+				const auto end = std::min(text.find_first_of("\r\n", at), text.size());
+				const auto first = text.find_first_not_of(" \t", at);
+				if (first < end && text[first] == '['
+					&& text.substr(first, end - first).find(']') == std::string_view::npos) {
+					if (!blanked)
+						blanked.emplace(text);
+					std::fill(blanked->begin() + static_cast<std::ptrdiff_t>(first),
+						blanked->begin() + static_cast<std::ptrdiff_t>(end), ' ');
+				}
+				at = end + 1;
+			}
+			return blanked;
+		}
 
 		std::optional<std::string> value_text(const IData& setting)
 		{
@@ -70,9 +99,6 @@ namespace DKUtil::Config::detail
 
 	ORV_COLD SettingsText read_settings_text(const std::string& path)
 	{
-		const auto refused = [](ProblemKind kind, std::string why) {
-			return SettingsText{ .text = {}, .refused = kind, .why = std::move(why) };
-		};
 		// The same text and bound as the parser's own error buffer.
 		const auto file_error = [&] {
 			std::array<char, 72> why{};
@@ -88,6 +114,11 @@ namespace DKUtil::Config::detail
 			bytes.append(buffer, got);
 		if (std::ferror(file.get()))
 			return file_error();
+		return settings_text_of(std::move(bytes));
+	}
+
+	ORV_COLD SettingsText settings_text_of(std::string bytes)
+	{
 		if (const auto mark = utf16_mark(bytes); mark != Utf16Mark::none) {
 			// Read as its UTF-8; the file itself stays as the user saved it.
 			auto utf8 = utf8_of_utf16(std::string_view(bytes).substr(2), mark);
@@ -153,7 +184,9 @@ namespace DKUtil::Config::detail
 				_document.SetUnicode(true);  // decides only whether a later save may carry a byte-order mark
 
 			_text = file.text;
-			const SI_Error loaded = file.refused ? SI_FAIL : _document.LoadData(file.text.data(), file.text.size());
+			const auto blanked = file.refused ? std::nullopt : without_open_headers(file.text);
+			const std::string& read = blanked ? *blanked : file.text;
+			const SI_Error loaded = file.refused ? SI_FAIL : _document.LoadData(read.data(), read.size());
 			_load_failed = loaded < 0;
 			if (loaded < 0) {
 				const std::string why = file.refused ? file.why : std::string(error_text());

@@ -27,6 +27,8 @@ namespace DKUtil::Config::detail
 		std::string why = {};                     // the error text for the report, when refused
 	};
 	SettingsText read_settings_text(const std::string& path);
+	// The same from the file's bytes.
+	SettingsText settings_text_of(std::string bytes);
 
 	class IParser
 	{
