@@ -46,10 +46,10 @@ namespace DKUtil::Config::detail
 			return SettingsText{ .text = {}, .refused = kind, .why = std::move(why) };
 		}
 
-		// The document takes a line with "[" but no "]" for no header, yet keeps the text after
-		// the "[" as the section of the keys that follow, up to a later line's "]" even: such a
-		// line is blanked, so that it is passed over as every other line that reads as nothing.
-		// Nothing is copied for a text without one.
+		// SimpleIni passes over a line with "[" but no "]", yet names the section of the keys
+		// below it after the text from its "[" on, or takes a "]" on a later line for its end.
+		// Blanked, such a line sets nothing, as every other line that is neither header nor key.
+		// The text is copied only when it holds one.
 		std::optional<std::string> without_open_headers(std::string_view text)
 		{
 			std::optional<std::string> blanked;
