@@ -8,13 +8,10 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cstring>
 #include <memory>
 #include <optional>
-
-#include <emmintrin.h>
 
 namespace REL::database
 {
@@ -312,17 +309,23 @@ namespace REL::database
 		}
 
 		// A game process that opens the table another one makes waits until its last entry is
-		// set, so that entry is stored last and whole: one aligned 16-byte store, which every
-		// processor with AVX (as the game requires) carries out at once, after the release
-		// fence that orders the rest of the table before it.
+		// set, so that entry is written last, and whole: one locked 16-byte exchange, which every
+		// processor that runs 64-bit Windows has, shows both halves at once and only after all
+		// that was written before it.
 		void publish_last(mapping_t& slot, const mapping_t& last) noexcept
 		{
-			std::atomic_thread_fence(std::memory_order_release);
-			if (reinterpret_cast<std::uintptr_t>(&slot) % alignof(__m128i) == 0)
-				_mm_store_si128(reinterpret_cast<__m128i*>(&slot),
-					_mm_set_epi64x(static_cast<std::int64_t>(last.offset), static_cast<std::int64_t>(last.id)));
-			else
+			// Only a table in this process's own memory can lie unaligned; a view starts on a page.
+			if (reinterpret_cast<std::uintptr_t>(&slot) % 16 != 0) {
 				slot = last;
+				return;
+			}
+			std::uint64_t low = slot.id, high = slot.offset;
+			bool exchanged = false;
+			while (!exchanged)
+				asm volatile("lock cmpxchg16b %[slot]"
+							 : "=@ccz"(exchanged), [slot] "+m"(slot), "+a"(low), "+d"(high)
+							 : "b"(last.id), "c"(last.offset)
+							 : "memory");
 		}
 
 		// The format, then for this build's format the fields after it; another format ends the
