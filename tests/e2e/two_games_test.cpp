@@ -37,13 +37,10 @@ namespace
 		const auto checks = run.lines_starting("check ");
 		EXPECT_TRUE(checks.size() == 1 && checks[0].starts_with(restricted));
 	}
-}
 
-namespace
-{
 	// Pairs of games, the second started 0 to 300 ms after the first, on the library the folder
-	// holds: each game's plug-in fills the table, when it is the one that makes it, a second
-	// after it made it.
+	// holds (`library`: the stand-in's options that describe it): each game's plug-in fills the
+	// table, when it is the one that makes it, a second after it made it.
 	void expect_pairs_played(const e2e::GameFolder& game, const std::vector<std::string>& library = {})
 	{
 		auto args = library;
