@@ -4,10 +4,11 @@
 // parser's reports go into a list, as the check takes them; a report is an expected answer to
 // bad input.
 //
-// The agreement asserted, for each Boolean setting: of the lines that give its key, written
-// exactly so, a value that converts, at most one is left unflagged by the line account, and the
-// setting ends with that line's value; with none, it keeps its default. A text the detection
-// refuses sets nothing.
+// The agreement asserted, for each Boolean setting: of the lines that give its key, in any
+// letter case (the document names a key by its first line and takes the last one's value), a
+// value that converts, at most one is left unflagged by the line account, and the setting ends
+// with that line's value; with none, it keeps its default. A text the detection refuses sets
+// nothing.
 
 #include "DKUtil/Impl/Config/data.h"
 #include "DKUtil/Impl/Config/ini.h"
@@ -72,7 +73,7 @@ namespace
 		for (const auto* setting : settings.booleans) {
 			const config::IniLine* read = nullptr;
 			for (const auto& line : lines) {
-				if (line.kind != config::IniLine::Kind::key || line.key != setting->key()
+				if (line.kind != config::IniLine::Kind::key || !config::same_ini_name(line.key, setting->key())
 					|| flagged.contains(line.number) || !config::parse_bool(line.value))
 					continue;
 				if (read)

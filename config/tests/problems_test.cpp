@@ -172,6 +172,9 @@ TEST(IniLines, EachLineAsTheDocumentReadsIt)
 							 "= 5\n"
 							 "# other\n"
 							 "[]\n"
+							 "\xEF\xBB\xBF"
+							 "bNoFastTravelInInteriors = false\n"
+							 "\xEF\xBB\xBF[Misc]\n"
 							 "a=b=c";
 	const struct
 	{
@@ -188,6 +191,15 @@ TEST(IniLines, EachLineAsTheDocumentReadsIt)
 		{ Kind::ignored, "= 5", "General", "", "" },
 		{ Kind::comment, "# other", "General", "", "" },
 		{ Kind::section, "[]", "", "", "" },
+		// A mark after the first line is part of the key, or makes the header a line without "=".
+		{ Kind::key,
+			"\xEF\xBB\xBF"
+			"bNoFastTravelInInteriors = false",
+			"",
+			"\xEF\xBB\xBF"
+			"bNoFastTravelInInteriors",
+			"false" },
+		{ Kind::ignored, "\xEF\xBB\xBF[Misc]", "", "", "" },
 		{ Kind::key, "a=b=c", "", "a", "b=c" },
 	};
 	const auto lines = ini_lines(text);
