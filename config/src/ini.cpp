@@ -212,6 +212,7 @@ namespace DKUtil::Config::detail
 			}
 			_section = nullptr;
 			_text = {};
+			_lines.reset();
 
 			if (_document.Save(_content, false) < 0) {
 				const std::string why = error_text();
@@ -221,6 +222,7 @@ namespace DKUtil::Config::detail
 		} catch (const std::exception& e) {
 			_section = nullptr;
 			_text = {};
+			_lines.reset();
 			report_exception("Parsing failed!", e, std::source_location::current());
 		}
 	}
@@ -270,15 +272,20 @@ namespace DKUtil::Config::detail
 			.line = line_of(key) });
 	}
 
-	std::size_t Ini::line_of(std::string_view key) const
+	std::size_t Ini::line_of(std::string_view key)
 	{
-		// Rare, on a report only; the last such line is the one whose value the document holds.
+		// On a report only, with the lines read once for all of a Parse's reports: one a key in
+		// each of many sections would read the whole text again each. The last such line is the
+		// one whose value the document holds.
+		if (!_section)
+			return 0;
+		if (!_lines)
+			_lines = ini_lines(_text);
 		std::size_t found = 0;
-		if (_section)
-			for (const auto& line : ini_lines(_text))
-				if (line.kind == IniLine::Kind::key && same_ini_name(line.section, _section)
-					&& same_ini_name(line.key, key))
-					found = line.number;
+		for (const auto& line : *_lines)
+			if (line.kind == IniLine::Kind::key && same_ini_name(line.section, _section)
+				&& same_ini_name(line.key, key))
+				found = line.number;
 		return found;
 	}
 

@@ -3,6 +3,7 @@
 // the document from their defaults.
 
 #include "DKUtil/Impl/Config/data.h"
+#include "DKUtil/Impl/Config/lines.h"
 #include "DKUtil/Impl/Config/problem.h"
 
 #include <SimpleIni.h>
@@ -94,7 +95,7 @@ namespace DKUtil::Config::detail
 		void report_exception(std::string_view failed, const std::exception& e, std::source_location loc) noexcept;
 		const char* error_text();
 		// The line of the key's value in the section that Parse is at; 0 when there is none.
-		std::size_t line_of(std::string_view key) const;
+		std::size_t line_of(std::string_view key);
 		void apply(IData& setting, std::string_view key, std::string_view value);
 		template <class Setting, class Convert>
 		void convert(
@@ -107,5 +108,7 @@ namespace DKUtil::Config::detail
 		// While Parse runs: its text and the section it is at, which give a report its line.
 		std::string_view _text;
 		const char* _section = nullptr;
+		// The text's lines, read at the first report of a Parse, for the reports after it.
+		std::optional<std::vector<IniLine>> _lines;
 	};
 }
