@@ -124,6 +124,10 @@ namespace DKUtil::Config::detail
 			auto utf8 = utf8_of_utf16(std::string_view(bytes).substr(2), mark);
 			if (!utf8)
 				return refused(ProblemKind::load_failed, "The file is not valid UTF-16 after its byte-order mark");
+			// As a NUL byte in UTF-8 would, a NUL character ends the document's reading there.
+			if (utf8->find('\0') != std::string::npos)
+				return refused(ProblemKind::load_failed,
+					"The file holds a NUL character after its byte-order mark, where its reading would stop");
 			return SettingsText{ .text = *std::move(utf8) };
 		}
 		// The document would read the text up to its first NUL, or between them; UTF-16 saved

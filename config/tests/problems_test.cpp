@@ -122,6 +122,11 @@ TEST_F(InFolder, AFileThatHoldsNulBytesIsRefusedAsUtf16WithoutItsMark)
 			.kind = ProblemKind::load_failed,
 			.why = "The file is not valid UTF-16 after its byte-order mark",
 			.interiors = true },
+		{ .name = "UTF-16 with its mark and a NUL character",
+			.bytes = "\xFF\xFE" + utf16_without_mark(std::string("[General]\0\nbNoFastTravelInInteriors = false", 43)),
+			.kind = ProblemKind::load_failed,
+			.why = "The file holds a NUL character after its byte-order mark, where its reading would stop",
+			.interiors = true },
 		{ .name = "UTF-8 with its mark", .bytes = "\xEF\xBB\xBF[General]\nbNoFastTravelInInteriors = false\n" },
 	};
 	for (const auto& c : cases) {
