@@ -1,7 +1,9 @@
 // Feeds bytes to the address library's header and record decoding, as the plug-in reads a file,
 // and checks the block decoder against the byte-by-byte one: the same answer or report, the
-// same entries, the stream left at the same place. Reports are expected answers to bad input:
-// captured, report_fatal becomes an exception.
+// same entries, the stream left at the same place. Then the filling of a shared table, against
+// the byte-by-byte entries sorted: the same table, or a report for a repeated ID, and the last
+// entry, which another game process waits for, untouched by every fill that ends in a report.
+// Reports are expected answers to bad input: captured, report_fatal becomes an exception.
 
 #include "REL/database.h"
 #include "decode_oracle.h"
@@ -61,5 +63,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 	if (got.answer != want.answer || got.position != want.position
 		|| !std::equal(got.table.begin(), got.table.end(), want.table.begin(), want.table.end(), same))
 		std::abort();
+
+	const auto filled = run(bytes, [](auto& in, auto& header, auto& table) {
+		REL::database::fill_table(in, header, table, "fuzz.bin");
+		return true;
+	});
+	const bool decoded = want.answer == "ascending" || want.answer == "unordered";
+	auto sorted = want.table;
+	std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+	const bool repeated = std::adjacent_find(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+		return a.id == b.id;
+	}) != sorted.end();
+	if (!decoded || repeated) {
+		const bool reported_alike
+			= decoded ? filled.answer.starts_with("Address library file is damaged") : filled.answer == want.answer;
+		const bool last_untouched = filled.table.empty() || filled.table.back().id == 0xA5A5A5A5A5A5A5A5;
+		if (!reported_alike || !last_untouched)
+			std::abort();
+	} else if (!std::equal(filled.table.begin(), filled.table.end(), sorted.begin(), sorted.end(), same)) {
+		std::abort();
+	}
 	return 0;
 }

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -41,6 +42,34 @@ namespace DKUtil::Config::detail
 			void operator()(std::FILE* file) const noexcept { std::fclose(file); }
 		};
 
+		SettingsText refused(ProblemKind kind, std::string why)
+		{
+			return SettingsText{ .text = {}, .refused = kind, .why = std::move(why) };
+		}
+
+		// SimpleIni passes over a line with "[" but no "]", yet names the section of the keys
+		// below it after the text from its "[" on, or takes a "]" on a later line for its end.
+		// Blanked, such a line sets nothing, as every other line that is neither header nor key.
+		// The text is copied only when it holds one.
+		std::optional<std::string> without_open_headers(std::string_view text)
+		{
+			std::optional<std::string> blanked;
+			const std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+			for (std::size_t at = start; at < text.size();) {
+				const auto end = std::min(text.find_first_of("\r\n", at), text.size());
+				const auto first = text.find_first_not_of(" \t", at);
+				if (first < end && text[first] == '['
+					&& text.substr(first, end - first).find(']') == std::string_view::npos) {
+					if (!blanked)
+						blanked.emplace(text);
+					std::fill(blanked->begin() + static_cast<std::ptrdiff_t>(first),
+						blanked->begin() + static_cast<std::ptrdiff_t>(end), ' ');
+				}
+				at = end + 1;
+			}
+			return blanked;
+		}
+
 		// The one dispatch by type tag: the tag names the setting's type, since only AData sets
 		// one. A tag without a type (kError) visits nothing.
 		template <class Visit> void visit_typed(IData& setting, Visit&& visit)
@@ -67,9 +96,6 @@ namespace DKUtil::Config::detail
 
 	ORV_COLD SettingsText read_settings_text(const std::string& path)
 	{
-		const auto refused = [](ProblemKind kind, std::string why) {
-			return SettingsText{ .text = {}, .refused = kind, .why = std::move(why) };
-		};
 		// The same text and bound as the parser's own error buffer.
 		const auto file_error = [&] {
 			std::array<char, 72> why{};
@@ -85,11 +111,20 @@ namespace DKUtil::Config::detail
 			bytes.append(buffer, got);
 		if (std::ferror(file.get()))
 			return file_error();
+		return settings_text_of(std::move(bytes));
+	}
+
+	ORV_COLD SettingsText settings_text_of(std::string bytes)
+	{
 		if (const auto mark = utf16_mark(bytes); mark != Utf16Mark::none) {
 			// Read as its UTF-8; the file itself stays as the user saved it.
 			auto utf8 = utf8_of_utf16(std::string_view(bytes).substr(2), mark);
 			if (!utf8)
 				return refused(ProblemKind::load_failed, "The file is not valid UTF-16 after its byte-order mark");
+			// As a NUL byte in UTF-8 would, a NUL character ends the document's reading there.
+			if (utf8->find('\0') != std::string::npos)
+				return refused(ProblemKind::load_failed,
+					"The file holds a NUL character after its byte-order mark, where its reading would stop");
 			return SettingsText{ .text = *std::move(utf8) };
 		}
 		// The document would read the text up to its first NUL, or between them; UTF-16 saved
@@ -147,7 +182,9 @@ namespace DKUtil::Config::detail
 				_document.SetUnicode(true);  // decides only whether a later save may carry a byte-order mark
 
 			_text = file.text;
-			const SI_Error loaded = file.refused ? SI_FAIL : _document.LoadData(file.text.data(), file.text.size());
+			const auto blanked = file.refused ? std::nullopt : without_open_headers(file.text);
+			const std::string& read = blanked ? *blanked : file.text;
+			const SI_Error loaded = file.refused ? SI_FAIL : _document.LoadData(read.data(), read.size());
 			_load_failed = loaded < 0;
 			if (loaded < 0) {
 				const std::string why = file.refused ? file.why : std::string(error_text());
@@ -173,6 +210,7 @@ namespace DKUtil::Config::detail
 			}
 			_section = nullptr;
 			_text = {};
+			_lines.reset();
 
 			if (_document.Save(_content, false) < 0) {
 				const std::string why = error_text();
@@ -182,6 +220,7 @@ namespace DKUtil::Config::detail
 		} catch (const std::exception& e) {
 			_section = nullptr;
 			_text = {};
+			_lines.reset();
 			report_exception("Parsing failed!", e, std::source_location::current());
 		}
 	}
@@ -227,15 +266,20 @@ namespace DKUtil::Config::detail
 			.line = line_of(key) });
 	}
 
-	std::size_t Ini::line_of(std::string_view key) const
+	std::size_t Ini::line_of(std::string_view key)
 	{
-		// Rare, on a report only; the last such line is the one whose value the document holds.
+		// On a report only, with the lines read once for all of a Parse's reports: one a key in
+		// each of many sections would read the whole text again each. The last such line is the
+		// one whose value the document holds.
+		if (!_section)
+			return 0;
+		if (!_lines)
+			_lines = ini_lines(_text);
 		std::size_t found = 0;
-		if (_section)
-			for (const auto& line : ini_lines(_text))
-				if (line.kind == IniLine::Kind::key && same_ini_name(line.section, _section)
-					&& same_ini_name(line.key, key))
-					found = line.number;
+		for (const auto& line : *_lines)
+			if (line.kind == IniLine::Kind::key && same_ini_name(line.section, _section)
+				&& same_ini_name(line.key, key))
+				found = line.number;
 		return found;
 	}
 

@@ -37,7 +37,11 @@ namespace DKUtil::Config::detail
 			}
 			Document document;
 			set_up(document);
-			if (document.LoadData(read.text.data(), read.text.size()) < 0)
+			// The document drops a UTF-8 byte-order mark at the start of what it loads, but the
+			// parser's document, which loads the whole text, drops only the text's first: before any
+			// other line a mark belongs to the line. A line end ahead keeps it so here.
+			const std::string data = read.text.starts_with("\xEF\xBB\xBF") ? "\n" + read.text : read.text;
+			if (document.LoadData(data.data(), data.size()) < 0)
 				return read;
 			Document::TNamesDepend sections;
 			document.GetAllSections(sections);

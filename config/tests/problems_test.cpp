@@ -122,6 +122,11 @@ TEST_F(InFolder, AFileThatHoldsNulBytesIsRefusedAsUtf16WithoutItsMark)
 			.kind = ProblemKind::load_failed,
 			.why = "The file is not valid UTF-16 after its byte-order mark",
 			.interiors = true },
+		{ .name = "UTF-16 with its mark and a NUL character",
+			.bytes = "\xFF\xFE" + utf16_without_mark(std::string("[General]\0\nbNoFastTravelInInteriors = false", 43)),
+			.kind = ProblemKind::load_failed,
+			.why = "The file holds a NUL character after its byte-order mark, where its reading would stop",
+			.interiors = true },
 		{ .name = "UTF-8 with its mark", .bytes = "\xEF\xBB\xBF[General]\nbNoFastTravelInInteriors = false\n" },
 	};
 	for (const auto& c : cases) {
@@ -169,6 +174,9 @@ TEST(IniLines, EachLineAsTheDocumentReadsIt)
 							 "= 5\n"
 							 "# other\n"
 							 "[]\n"
+							 "\xEF\xBB\xBF"
+							 "bNoFastTravelInInteriors = false\n"
+							 "\xEF\xBB\xBF[Misc]\n"
 							 "a=b=c";
 	const struct
 	{
@@ -185,6 +193,15 @@ TEST(IniLines, EachLineAsTheDocumentReadsIt)
 		{ Kind::ignored, "= 5", "General", "", "" },
 		{ Kind::comment, "# other", "General", "", "" },
 		{ Kind::section, "[]", "", "", "" },
+		// A mark after the first line is part of the key, or makes the header a line without "=".
+		{ Kind::key,
+			"\xEF\xBB\xBF"
+			"bNoFastTravelInInteriors = false",
+			"",
+			"\xEF\xBB\xBF"
+			"bNoFastTravelInInteriors",
+			"false" },
+		{ Kind::ignored, "\xEF\xBB\xBF[Misc]", "", "", "" },
 		{ Kind::key, "a=b=c", "", "a", "b=c" },
 	};
 	const auto lines = ini_lines(text);

@@ -155,6 +155,81 @@ namespace
 		}
 	}
 
+	// Another game process takes the table as whole once its last entry is set: every fill ends
+	// with the table in order, and one that stops on a report or a short file leaves it unset.
+	TEST(FillTable, TheLastEntryIsSetOnlyOnceTheTableIsWholeAndInOrder)
+	{
+		struct Row
+		{
+			const char* name;
+			std::vector<al::Entry> entries;
+			std::string report;  // empty: the table ends sorted
+			bool cut;            // the file ends one byte into the last record's operands
+		};
+		const std::string path = "C:\\game\\versionlib-1-10-32-0.bin";
+		const Row rows[] = {
+			{ .name = "ascending", .entries = { { 1, 8 }, { 2, 16 }, { 900, 0 } }, .report = "", .cut = false },
+			{ .name = "one entry", .entries = { { 4, 0x40 } }, .report = "", .cut = false },
+			{ .name = "the last record the smallest",
+				.entries = { { 5, 8 }, { 9, 16 }, { 1, 24 } },
+				.report = "",
+				.cut = false },
+			{ .name = "the last record in the middle",
+				.entries = { { 9, 8 }, { 1, 16 }, { 5, 24 } },
+				.report = "",
+				.cut = false },
+			{ .name = "out of order, the last record the greatest",
+				.entries = { { 9, 8 }, { 1, 16 }, { 50, 24 } },
+				.report = "",
+				.cut = false },
+			{ .name = "the greatest ID twice, once last",
+				.entries = { { 9, 8 }, { 1, 16 }, { 9, 24 } },
+				.report = e2e::duplicate_message(9, path),
+				.cut = false },
+			{ .name = "a smaller ID twice",
+				.entries = { { 9, 8 }, { 1, 16 }, { 1, 24 }, { 3, 0 } },
+				.report = e2e::duplicate_message(1, path),
+				.cut = false },
+			{ .name = "cut in the last record",
+				.entries = { { 9, 8 }, { 1, 16 }, { 0x12345, 0 } },
+				.report = "",
+				.cut = true },
+		};
+		for (const auto& row : rows) {
+			header_t header;
+			header.pointer_size = 8;
+			header.address_count = static_cast<std::uint32_t>(row.entries.size());
+			auto records = al::encode_records(row.entries);
+			if (row.cut)
+				records.resize(records.size() - 1);
+			std::istringstream in(records);
+			in.exceptions(std::ios::eofbit | std::ios::failbit | std::ios::badbit);
+			std::vector<mapping_t> table(row.entries.size());
+			std::string outcome = "(no report)";
+			try {
+				REL::database::fill_table(in, header, table, path);
+			} catch (const diag::FatalReport& report) {
+				outcome = report.message;
+			} catch (const REL::database::short_read&) {
+				outcome = "short";
+			}
+			const std::string want = row.cut ? "short" : row.report.empty() ? "(no report)" : row.report;
+			EXPECT_EQ(outcome, want) << row.name;
+			if (outcome != "(no report)") {
+				EXPECT_EQ(table.back().id, 0u) << row.name;
+				EXPECT_EQ(table.back().offset, 0u) << row.name;
+				continue;
+			}
+			auto sorted = row.entries;
+			std::sort(sorted.begin(), sorted.end(), [](const al::Entry& a, const al::Entry& b) { return a.id < b.id; });
+			ASSERT_EQ(table.size(), sorted.size()) << row.name;
+			for (std::size_t i = 0; i < sorted.size(); ++i) {
+				EXPECT_EQ(table[i].id, sorted[i].id) << row.name << ", entry " << i;
+				EXPECT_EQ(table[i].offset, sorted[i].offset) << row.name << ", entry " << i;
+			}
+		}
+	}
+
 	header_t read_header(const std::string& bytes)
 	{
 		std::istringstream in(bytes);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <stdexcept>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -57,6 +58,18 @@ namespace
 				EXPECT_THROW(REL::parse_version(row.text), std::out_of_range) << name;
 			}
 		}
+	}
+
+	// As the system answers for the key: with its terminating zero counted, or without one.
+	TEST(Version, AProductVersionValueEndsAtItsFirstZero)
+	{
+		using namespace std::string_view_literals;
+		EXPECT_EQ(REL::parse_product_version(u"1.10.32.0\0"sv), (Version{ 1, 10, 32, 0 }));
+		EXPECT_EQ(REL::parse_product_version(u"1.10.32.0"sv), (Version{ 1, 10, 32, 0 }));
+		EXPECT_EQ(REL::parse_product_version(u"1.10.32.0\0x.9"sv), (Version{ 1, 10, 32, 0 }));
+		EXPECT_THROW(REL::parse_product_version(u"\0"
+												"1.10.32.0"sv),
+			std::invalid_argument);
 	}
 
 	TEST(Version, TextAndPackedForms)

@@ -37,6 +37,32 @@ namespace
 		const auto checks = run.lines_starting("check ");
 		EXPECT_TRUE(checks.size() == 1 && checks[0].starts_with(restricted));
 	}
+
+	// Pairs of games, the second started 0 to 300 ms after the first, on the library the folder
+	// holds (`library`: the stand-in's options that describe it): each game's plug-in fills the
+	// table, when it is the one that makes it, a second after it made it.
+	void expect_pairs_played(const e2e::GameFolder& game, const std::vector<std::string>& library = {})
+	{
+		auto args = library;
+		args.insert(args.end(), { "--slow-addrlib", "1000", "--probe-table", "--send", "0", "--check", check });
+		int met_unfilled = 0;
+		for (const int delay_ms : { 0, 50, 100, 150, 200, 250, 300 }) {
+			SCOPED_TRACE("the second started " + std::to_string(delay_ms) + " ms after the first");
+			e2e::GameRun first, second;
+			std::thread first_game([&] { first = game.run(args); });
+			std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+			std::thread second_game([&] { second = game.run(args); });
+			first_game.join();
+			second_game.join();
+			for (const auto* run : { &first, &second }) {
+				const e2e::ShownOnFailure shown(*run);
+				expect_played(*run);
+				met_unfilled += run->has_line("game: the shared address table before the first lookup: being filled");
+			}
+		}
+		// Otherwise the pairs never met the moment this is about.
+		EXPECT_GE(met_unfilled, 1);
+	}
 }
 
 TEST(TwoGames, ASecondGameStartedWhileTheFirstFillsTheTableWaitsForIt)
@@ -45,28 +71,21 @@ TEST(TwoGames, ASecondGameStartedWhileTheFirstFillsTheTableWaitsForIt)
 	game.write(game.ini_path(), ini);
 	// The address library, written once before the pairs, which only read it.
 	ASSERT_EQ(game.run({}).exit_code, 0u);
+	expect_pairs_played(game);
+}
 
-	// Each game's plug-in fills the table, when it is the one that makes it, a second after it
-	// made it.
-	const std::vector<std::string> args
-		= { "--slow-addrlib", "1000", "--probe-table", "--send", "0", "--check", check };
-	int met_unfilled = 0;
-	for (const int delay_ms : { 0, 50, 100, 150, 200, 250, 300 }) {
-		SCOPED_TRACE("the second started " + std::to_string(delay_ms) + " ms after the first");
-		e2e::GameRun first, second;
-		std::thread first_game([&] { first = game.run(args); });
-		std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
-		std::thread second_game([&] { second = game.run(args); });
-		first_game.join();
-		second_game.join();
-		for (const auto* run : { &first, &second }) {
-			const e2e::ShownOnFailure shown(*run);
-			expect_played(*run);
-			met_unfilled += run->has_line("game: the shared address table before the first lookup: being filled");
-		}
-	}
-	// Otherwise the pairs never met the moment this is about.
-	EXPECT_GE(met_unfilled, 1);
+// The first game sorts such a table after filling it: the second may use it only once it is in
+// order. With as many records as a real library holds, the sorting takes long enough for the
+// second to look at the table while it goes on.
+TEST(TwoGames, ASecondGameWaitsForATableWhoseRecordsTheFirstSorts)
+{
+	const e2e::GameFolder game("two_games_shuffled");
+	game.write(game.ini_path(), ini);
+	const std::vector<std::string> library = { "--filler", "300000" };
+	auto write = library;
+	write.insert(write.end(), { "--addrlib", "shuffled" });
+	ASSERT_EQ(game.run(write).exit_code, 0u);
+	expect_pairs_played(game, library);
 }
 
 TEST(TwoGames, AGameWaitsUpToTwoSecondsForATableAnotherProcessFills)

@@ -33,4 +33,9 @@ namespace REL
 	// fourth are ignored. Throws std::invalid_argument for a part without digits and
 	// std::out_of_range for one beyond 32 bits.
 	Version parse_version(std::u16string_view text);
+
+	// The product version from its value in a version resource, as the system answers for the
+	// key: the length counts the terminating zero when there is one, and the text ends at the
+	// first zero. Throws as parse_version does.
+	Version parse_product_version(std::u16string_view value);
 }

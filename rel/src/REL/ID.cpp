@@ -28,9 +28,8 @@ namespace REL
 	namespace
 	{
 		// Another game process of the session may have made the mapping and still be filling it.
-		// Its records are written in file order, and a library lists them by ID, so the last entry
-		// is set last and is not zero once set (a file out of order is sorted after the filling,
-		// which this cannot see). The mapping carries no mark of its own: other plug-ins share it.
+		// Its maker sets the last entry last, whole, once the rest is complete and in order, and
+		// it is not zero once set. The mapping carries no mark of its own: other plug-ins share it.
 		// After two seconds an unfinished table is used as it is, and the lookup reports the ID it
 		// lacks.
 		void wait_until_filled(std::span<const database::mapping_t> table)

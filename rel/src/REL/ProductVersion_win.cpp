@@ -22,10 +22,6 @@ namespace REL
 		UINT length = 0;
 		if (!::VerQueryValueW(buffer.data(), L"\\StringFileInfo\\040904B0\\ProductVersion", &value, &length) || !value)
 			return std::nullopt;
-		// The reported length counts the terminating zero when there is one.
-		std::u16string_view text(static_cast<const char16_t*>(value), length);
-		if (const auto nul = text.find(u'\0'); nul != std::u16string_view::npos)
-			text = text.substr(0, nul);
-		return parse_version(text);
+		return parse_product_version(std::u16string_view(static_cast<const char16_t*>(value), length));
 	}
 }

@@ -56,4 +56,9 @@ namespace REL
 		}
 		return { parts[0], parts[1], parts[2], parts[3] };
 	}
+
+	Version parse_product_version(std::u16string_view value)
+	{
+		return parse_version(value.substr(0, value.find(u'\0')));
+	}
 }

@@ -239,11 +239,10 @@ namespace REL::database
 			*cursor.out++ = { cursor.id, cursor.offset };
 		}
 
-		bool decode_all(RecordBlock& block, std::span<mapping_t> table, const std::array<std::uint8_t, 256>& lengths,
-			unsigned shift, std::uint64_t pointer_size, std::string_view filename, const std::source_location& where)
+		void decode_all(RecordBlock& block, Cursor& cursor, mapping_t* out_end,
+			const std::array<std::uint8_t, 256>& lengths, unsigned shift, std::uint64_t pointer_size,
+			std::string_view filename, const std::source_location& where)
 		{
-			Cursor cursor{ table.data() };
-			mapping_t* const out_end = table.data() + table.size();
 			while (cursor.out != out_end) {
 				block.top_up(static_cast<std::uint64_t>(out_end - cursor.out));
 				block.consumed_to(decode_run(block.next(), block.end(), out_end, lengths, shift, cursor));
@@ -251,7 +250,77 @@ namespace REL::database
 				if (cursor.out != out_end)
 					decode_one(block, pointer_size, cursor, filename, where);
 			}
+		}
+
+		// Decodes body.size() records into the body, then, given `last`, one more into it; answers
+		// whether each ID came out greater than the one before.
+		bool decode(reader& in, const header_t& header, std::span<mapping_t> body, mapping_t* last,
+			std::string_view filename, const std::source_location& where)
+		{
+			static_assert(
+				std::endian::native == std::endian::little, "the operands are loaded as they lie in the file");
+			const std::uint64_t pointer_size = header.pointer_size;
+			RecordBlock block(in, body.size() + (last ? 1 : 0));
+			Cursor cursor{ body.data() };
+			// The files use a power of two. Any other pointer size, and none, leaves the scaled
+			// records to the careful path, which divides or reports.
+			if (std::has_single_bit(pointer_size))
+				decode_all(block, cursor, body.data() + body.size(), lengths_with_scaled,
+					static_cast<unsigned>(std::countr_zero(pointer_size)), pointer_size, filename, where);
+			else
+				decode_all(
+					block, cursor, body.data() + body.size(), lengths_without_scaled, 0, pointer_size, filename, where);
+			if (last) {
+				cursor.out = last;
+				decode_one(block, pointer_size, cursor, filename, where);
+			}
 			return cursor.ascending;
+		}
+
+		constexpr auto by_id = [](const mapping_t& a, const mapping_t& b) { return a.id < b.id; };
+
+		// Sorts the body and `last` together, the greatest ID into `last`, never writing beyond
+		// the body; then reports an ID held twice: no library holds one twice, and a lookup could
+		// answer with either offset.
+		void sort_holding_last(
+			std::span<mapping_t> body, mapping_t& last, std::string_view filename, const std::source_location& where)
+		{
+			if (!std::is_sorted(body.begin(), body.end(), by_id))
+				std::sort(body.begin(), body.end(), by_id);
+			if (!body.empty() && last.id < body.back().id) {
+				std::swap(last, body.back());
+				std::rotate(
+					std::upper_bound(body.begin(), body.end() - 1, body.back(), by_id), body.end() - 1, body.end());
+			}
+			auto twice = std::adjacent_find(
+				body.begin(), body.end(), [](const mapping_t& a, const mapping_t& b) { return a.id == b.id; });
+			if (twice == body.end() && !body.empty() && body.back().id == last.id)
+				twice = body.end() - 1;
+			if (twice != body.end())
+				report_fatal(fmt::format("Address library file is damaged: it holds the id {} more than once: \n{}\n"
+										 "Please install the address library again.",
+								 twice->id, filename),
+					where);
+		}
+
+		// A game process that opens the table another one makes waits until its last entry is
+		// set, so that entry is written last, and whole: one locked 16-byte exchange, which every
+		// processor that runs 64-bit Windows has, shows both halves at once and only after all
+		// that was written before it.
+		void publish_last(mapping_t& slot, const mapping_t& last) noexcept
+		{
+			// Only a table in this process's own memory can lie unaligned; a view starts on a page.
+			if (reinterpret_cast<std::uintptr_t>(&slot) % 16 != 0) {
+				slot = last;
+				return;
+			}
+			std::uint64_t low = slot.id, high = slot.offset;
+			bool exchanged = false;
+			while (!exchanged)
+				asm volatile("lock cmpxchg16b %[slot]"
+							 : "=@ccz"(exchanged), [slot] "+m"(slot), "+a"(low), "+d"(high)
+							 : "b"(last.id), "c"(last.offset)
+							 : "memory");
 		}
 
 		// The format, then for this build's format the fields after it; another format ends the
@@ -319,38 +388,37 @@ namespace REL::database
 		}
 		const auto [table, filled] = place(read.header);
 		read.reused = filled;
-		// A file in order has no repeats either; only another is sorted and searched for them.
-		if (!filled && !unpack_records(in, read.header, table, filename, where))
-			sort_by_id(table, filename, where);
+		if (!filled)
+			fill_table(in, read.header, table, filename, where);
 		return read;
 	}
 
 	bool unpack_records(reader& in, const header_t& header, std::span<mapping_t> table, std::string_view filename,
 		std::source_location where)
 	{
-		static_assert(std::endian::native == std::endian::little, "the operands are loaded as they lie in the file");
-		const std::uint64_t pointer_size = header.pointer_size;
-		RecordBlock block(in, table.size());
-		// The files use a power of two. Any other pointer size, and none, leaves the scaled records
-		// to the careful path, which divides or reports.
-		if (std::has_single_bit(pointer_size))
-			return decode_all(block, table, lengths_with_scaled, static_cast<unsigned>(std::countr_zero(pointer_size)),
-				pointer_size, filename, where);
-		return decode_all(block, table, lengths_without_scaled, 0, pointer_size, filename, where);
+		return decode(in, header, table, nullptr, filename, where);
+	}
+
+	void fill_table(reader& in, const header_t& header, std::span<mapping_t> table, std::string_view filename,
+		std::source_location where)
+	{
+		if (table.empty())
+			return;
+		const auto body = table.first(table.size() - 1);
+		mapping_t last{};
+		// A file in order has no repeats either; only another is sorted and searched for them.
+		if (!decode(in, header, body, &last, filename, where))
+			sort_holding_last(body, last, filename, where);
+		publish_last(table.back(), last);
 	}
 
 	void sort_by_id(std::span<mapping_t> table, std::string_view filename, std::source_location where)
 	{
-		const auto by_id = [](const mapping_t& a, const mapping_t& b) { return a.id < b.id; };
-		if (!std::is_sorted(table.begin(), table.end(), by_id))
-			std::sort(table.begin(), table.end(), by_id);
-		const auto twice = std::adjacent_find(
-			table.begin(), table.end(), [](const mapping_t& a, const mapping_t& b) { return a.id == b.id; });
-		if (twice != table.end())
-			report_fatal(fmt::format("Address library file is damaged: it holds the id {} more than once: \n{}\nPlease "
-									 "install the address library again.",
-							 twice->id, filename),
-				where);
+		if (table.empty())
+			return;
+		auto last = table.back();
+		sort_holding_last(table.first(table.size() - 1), last, filename, where);
+		table.back() = last;
 	}
 
 	std::string mapping_name(Version version, Platform platform)

@@ -26,4 +26,11 @@ namespace REL::database
 		stream_reader reader(in);
 		return unpack_records(reader, header, table, filename, where);
 	}
+
+	void fill_table(std::istream& in, const header_t& header, std::span<mapping_t> table, std::string_view filename,
+		std::source_location where)
+	{
+		stream_reader reader(in);
+		fill_table(reader, header, table, filename, where);
+	}
 }

@@ -4,6 +4,7 @@
 
 #include "DKUtil/Impl/Config/data.h"
 #include "DKUtil/Impl/Config/document.h"
+#include "DKUtil/Impl/Config/lines.h"
 #include "DKUtil/Impl/Config/problem.h"
 
 #include <array>
@@ -26,6 +27,8 @@ namespace DKUtil::Config::detail
 		std::string why = {};                     // the error text for the report, when refused
 	};
 	SettingsText read_settings_text(const std::string& path);
+	// The same from the file's bytes.
+	SettingsText settings_text_of(std::string bytes);
 
 	class IParser
 	{
@@ -91,7 +94,7 @@ namespace DKUtil::Config::detail
 		void report_exception(std::string_view failed, const std::exception& e, std::source_location loc) noexcept;
 		const char* error_text();
 		// The line of the key's value in the section that Parse is at; 0 when there is none.
-		std::size_t line_of(std::string_view key) const;
+		std::size_t line_of(std::string_view key);
 		void apply(IData& setting, std::string_view key, std::string_view value);
 		template <class Setting, class Convert>
 		void convert(
@@ -104,5 +107,7 @@ namespace DKUtil::Config::detail
 		// While Parse runs: its text and the section it is at, which give a report its line.
 		std::string_view _text;
 		const char* _section = nullptr;
+		// The text's lines, read at the first report of a Parse, for the reports after it.
+		std::optional<std::vector<IniLine>> _lines;
 	};
 }
