@@ -63,13 +63,12 @@ namespace
 	}
 
 	// One file per worker, rewritten for each input: the check reads Starfield.exe by its path.
+	// libFuzzer ends a run without the exit handlers, so the file stays; tools/fuzz points TMPDIR
+	// at the run's own folder.
 	const std::filesystem::path& exe_path()
 	{
-		static const auto path = [] {
-			auto p = std::filesystem::temp_directory_path() / ("orv-pe-fuzz-" + std::to_string(::getpid()) + ".exe");
-			std::atexit([] { std::filesystem::remove(exe_path()); });
-			return p;
-		}();
+		static const auto path
+			= std::filesystem::temp_directory_path() / ("orv-pe-fuzz-" + std::to_string(::getpid()) + ".exe");
 		return path;
 	}
 
