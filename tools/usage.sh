@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The usage helper that the scripts in tools/ share (tools/fuzz has its own): a script's usage
+# The usage helper that the scripts in tools/ share: a script's usage
 # is its opening comment, from its second line to the first line that is not a comment, so that
 # what a script says of itself is written once.
 # Usage: source "$(dirname "$0")/usage.sh"   (in a script in tools/)
