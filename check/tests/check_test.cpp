@@ -623,6 +623,16 @@ TEST(InstallationCheck, OutsideAGameFolderSaysWhereItLookedAndHowToRunIt)
 	}
 }
 
+namespace
+{
+	// Removes a folder the case made outside its game folder, whatever the case's outcome.
+	struct Cleanup
+	{
+		std::filesystem::path folder;
+		~Cleanup() { std::filesystem::remove_all(folder); }
+	};
+}
+
 TEST(InstallationCheck, WarnsOfWhatNeedNotStopThePlugInWithoutFailing)
 {
 	namespace fs = std::filesystem;
@@ -630,11 +640,6 @@ TEST(InstallationCheck, WarnsOfWhatNeedNotStopThePlugInWithoutFailing)
 	// anything there.
 	const auto documents_data = e2e::game_documents_folder() / "Data";
 	const auto documents_plugins = documents_data / "SFSE" / "Plugins";
-	struct Cleanup
-	{
-		fs::path folder;
-		~Cleanup() { fs::remove_all(folder); }
-	};
 	const auto stray = [&](const char* file) {
 		return [&, file](const e2e::GameFolder&) {
 			fs::create_directories(documents_plugins);
@@ -894,11 +899,6 @@ TEST(InstallationCheck, OrvellinesFilesInTheDocumentsDataFolderAreMovedByName)
 	namespace fs = std::filesystem;
 	const auto documents_data = e2e::game_documents_folder() / "Data";
 	const auto documents_plugins = documents_data / "SFSE" / "Plugins";
-	struct Cleanup
-	{
-		fs::path folder;
-		~Cleanup() { fs::remove_all(folder); }
-	};
 	const struct
 	{
 		const char* name;
