@@ -2,13 +2,13 @@
 // behind SI_IMPLEMENTATION.
 #define SI_IMPLEMENTATION
 #include "DKUtil/Impl/Config/ini.h"
-#include "win/cold.h"
 
 #include "DKUtil/Impl/Config/encoding.h"
 #include "DKUtil/Impl/Config/lines.h"
 #include "DKUtil/Impl/Config/platform.h"
 #include "DKUtil/Impl/Config/values.h"
 #include "diag/report.h"
+#include "win/cold.h"
 
 #include <fmt/format.h>
 

@@ -1,8 +1,8 @@
 #include "DKUtil/Config.h"
-#include "win/cold.h"
 
 #include "DKUtil/Impl/Config/ini.h"
 #include "DKUtil/Impl/Config/platform.h"
+#include "win/cold.h"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
 #include "diag/documents.h"
-#include "win/cold.h"
 
+#include "win/cold.h"
 #include "win/handles.h"
 #include "win/path.h"
 

@@ -2,13 +2,13 @@
 // while the game runs.
 
 #include "plugin/settings.h"
-#include "win/cold.h"
 
 #include "DKUtil/Config.h"
 #include "DKUtil/Logger.h"
 #include "diag/report.h"
 #include "plugin/names.h"
 #include "unread_lines.h"
+#include "win/cold.h"
 #include "win/ticks.h"
 
 #include <fmt/format.h>

@@ -2,14 +2,14 @@
 // lookup. The mapping and the platform test sit in ID_win.cpp.
 
 #include "REL/ID.h"
-#include "win/cold.h"
 
+#include "DKUtil/Logger.h"
 #include "REL/Module.h"
 #include "REL/library_file.h"
 #include "REL/table.h"
-#include "DKUtil/Logger.h"
 #include "diag/report.h"
 #include "orvelline/names.h"
+#include "win/cold.h"
 #include "win/path.h"
 #include "win/presence.h"
 #include "win/text.h"

@@ -2,10 +2,10 @@
 // memory and the executable's product version, kept once built.
 
 #include "REL/Module.h"
-#include "win/cold.h"
 
 #include "REL/ProductVersion.h"
 #include "diag/report.h"
+#include "win/cold.h"
 #include "win/module.h"
 #include "win/text.h"
 
