@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <map>
 #include <string>
-#include <utility>
 
 namespace check
 {
@@ -35,21 +34,20 @@ namespace check
 		// name sorts as one.
 		struct DocumentOrder
 		{
-			bool operator()(
-				const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b) const
+			bool operator()(const IniLine* a, const IniLine* b) const
 			{
 				const SI_NoCase<char> less;
-				if (less(a.first.c_str(), b.first.c_str()))
+				if (less(a->section.c_str(), b->section.c_str()))
 					return true;
-				if (less(b.first.c_str(), a.first.c_str()))
+				if (less(b->section.c_str(), a->section.c_str()))
 					return false;
-				return less(a.second.c_str(), b.second.c_str());
+				return less(a->key.c_str(), b->key.c_str());
 			}
 		};
 
-		// The lines that the document holds as one key of one section: the first one's spelling
-		// names it, the last one's value is its value.
-		using Groups = std::map<std::pair<std::string, std::string>, std::vector<const IniLine*>, DocumentOrder>;
+		// The lines that the document holds as one key of one section, by the first of them:
+		// its spelling names the key, the last one's value is its value.
+		using Groups = std::map<const IniLine*, std::vector<const IniLine*>, DocumentOrder>;
 
 		LineFinding unread_finding(const UnreadSetting& unread, const std::string& copy)
 		{
@@ -96,7 +94,7 @@ namespace check
 		Groups groups;
 		for (const auto& line : lines) {
 			if (line.kind == IniLine::Kind::key)
-				groups[{ line.section, line.key }].push_back(&line);
+				groups.try_emplace(&line).first->second.push_back(&line);
 			else if (line.kind == IniLine::Kind::ignored)
 				sets_nothing(line, line.text);
 		}

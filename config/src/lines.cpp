@@ -2,7 +2,6 @@
 #include "win/ascii.h"
 #include "win/cold.h"
 
-#include "DKUtil/Impl/Config/document.h"
 #include "DKUtil/Impl/Config/values.h"
 
 #include <algorithm>
@@ -21,6 +20,10 @@ namespace DKUtil::Config::detail
 			return line.substr(first, line.find_last_not_of(" \t") - first + 1);
 		}
 
+		// The document's own reading of one line, written out: building a document for each
+		// line cost more than all the rest of the account. The document reads up to a NUL byte;
+		// a header needs its "]"; a key needs a name before its "="; blanks around a name or a
+		// value are no part of it; quotes stay in the value.
 		IniLine read_line(std::size_t number, std::string_view line, const std::string& section)
 		{
 			IniLine read{ .number = number,
@@ -35,28 +38,23 @@ namespace DKUtil::Config::detail
 				read.kind = IniLine::Kind::comment;
 				return read;
 			}
-			Document document;
-			set_up(document);
-			// The document drops a UTF-8 byte-order mark at the start of what it loads, but the
-			// parser's document, which loads the whole text, drops only the text's first: before any
-			// other line a mark belongs to the line. A line end ahead keeps it so here.
-			const std::string data = read.text.starts_with("\xEF\xBB\xBF") ? "\n" + read.text : read.text;
-			if (document.LoadData(data.data(), data.size()) < 0)
-				return read;
-			Document::TNamesDepend sections;
-			document.GetAllSections(sections);
-			if (sections.empty())
-				return read;
-			Document::TNamesDepend keys;
-			document.GetAllKeys(sections.front().pItem, keys);
-			if (keys.empty()) {
+			std::string_view rest = read.text;
+			rest = rest.substr(0, rest.find('\0'));
+			if (rest.starts_with('[')) {
+				rest.remove_prefix(1);
+				const auto close = rest.find(']');
+				if (close == std::string_view::npos)
+					return read;
 				read.kind = IniLine::Kind::section;
-				read.section = sections.front().pItem;
-			} else {
-				read.kind = IniLine::Kind::key;
-				read.key = keys.front().pItem;
-				read.value = document.GetValue(sections.front().pItem, keys.front().pItem, "");
+				read.section = without_blanks(rest.substr(0, close));
+				return read;
 			}
+			const auto equals = rest.find('=');
+			if (equals == std::string_view::npos || equals == 0)
+				return read;
+			read.kind = IniLine::Kind::key;
+			read.key = without_blanks(rest.substr(0, equals));
+			read.value = without_blanks(rest.substr(equals + 1));
 			return read;
 		}
 	}
@@ -66,6 +64,7 @@ namespace DKUtil::Config::detail
 		if (text.starts_with("\xEF\xBB\xBF"))
 			text.remove_prefix(3);
 		std::vector<IniLine> lines;
+		lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
 		std::string section;
 		std::size_t number = 0;
 		while (!text.empty()) {
@@ -85,24 +84,29 @@ namespace DKUtil::Config::detail
 
 	namespace
 	{
-		// At most one edit apart, with a swap of two neighbours counting as one edit.
+		bool same_letter(char a, char b) noexcept { return win::ascii_lower(a) == win::ascii_lower(b); }
+
+		// At most one edit apart in any letter case, with a swap of two neighbours counting as
+		// one edit. Compared in place: the account asks it of every line against every setting.
 		ORV_COLD bool one_typo_apart(std::string_view a, std::string_view b)
 		{
 			if (a.size() > b.size())
 				std::swap(a, b);
+			if (b.size() - a.size() > 1)
+				return false;
 			std::size_t head = 0;
-			while (head < a.size() && a[head] == b[head])
+			while (head < a.size() && same_letter(a[head], b[head]))
 				++head;
 			if (head == a.size())
-				return b.size() - a.size() <= 1;
+				return true;
 			if (a.size() == b.size()) {
 				const auto rest = head + 1;
-				const bool changed = a.substr(rest) == b.substr(rest);
-				const bool swapped = rest < a.size() && a[head] == b[rest] && a[rest] == b[head]
-					&& a.substr(rest + 1) == b.substr(rest + 1);
+				const bool changed = win::ascii_iequal(a.substr(rest), b.substr(rest));
+				const bool swapped = rest < a.size() && same_letter(a[head], b[rest]) && same_letter(a[rest], b[head])
+					&& win::ascii_iequal(a.substr(rest + 1), b.substr(rest + 1));
 				return changed || swapped;
 			}
-			return b.size() - a.size() == 1 && a.substr(head) == b.substr(head + 1);
+			return win::ascii_iequal(a.substr(head), b.substr(head + 1));
 		}
 
 		// The key itself, as the settings spell it; none for a key that is not one of them.
@@ -129,11 +133,33 @@ namespace DKUtil::Config::detail
 	{
 		if (exact_key(written, keys))
 			return std::nullopt;
-		const auto folded = win::ascii_lowered(written);
 		for (const auto key : keys)
-			if (one_typo_apart(folded, win::ascii_lowered(key)))
+			if (one_typo_apart(written, key))
 				return key;
 		return std::nullopt;
+	}
+
+	namespace
+	{
+		bool folded_less(std::string_view a, std::string_view b) noexcept
+		{
+			return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+				[](char x, char y) { return win::ascii_lower(x) < win::ascii_lower(y); });
+		}
+
+		// Orders key lines by section and key in any letter case, so that the lines the document
+		// takes for one key are one entry.
+		struct SameName
+		{
+			bool operator()(const IniLine* a, const IniLine* b) const noexcept
+			{
+				if (folded_less(a->section, b->section))
+					return true;
+				if (folded_less(b->section, a->section))
+					return false;
+				return folded_less(a->key, b->key);
+			}
+		};
 	}
 
 	ORV_COLD std::vector<UnreadSetting> unread_settings(
@@ -143,7 +169,7 @@ namespace DKUtil::Config::detail
 		std::vector<UnreadSetting> found;
 		// The document holds the lines of one section and key, in any letter case, as one key,
 		// spelt as its first line spells it.
-		std::map<std::pair<std::string, std::string>, const IniLine*> first_of;
+		std::map<const IniLine*, const IniLine*, SameName> first_of;
 		for (const auto& line : lines) {
 			if (line.kind == IniLine::Kind::ignored) {
 				const auto end = line.text.find_first_of(" \t:");
@@ -161,9 +187,7 @@ namespace DKUtil::Config::detail
 			}
 			if (line.kind != IniLine::Kind::key)
 				continue;
-			const auto& named
-				= *first_of.try_emplace({ win::ascii_lowered(line.section), win::ascii_lowered(line.key) }, &line)
-					   .first->second;
+			const auto& named = *first_of.try_emplace(&line, &line).first->second;
 			// Read, once or more: the parser takes one of the values.
 			if (exact_key(named.key, keys))
 				continue;

@@ -3,6 +3,7 @@
 // every platform, so these run in the sanitizer build too.
 
 #include "DKUtil/Config.h"
+#include "DKUtil/Impl/Config/document.h"
 #include "DKUtil/Impl/Config/lines.h"
 #include "DKUtil/Impl/Config/platform.h"
 #include "fake_report.h"
@@ -217,4 +218,53 @@ TEST(IniLines, EachLineAsTheDocumentReadsIt)
 	}
 	EXPECT_TRUE(ini_lines("").empty());
 	EXPECT_EQ(ini_lines("a = 1\n").size(), 1u);
+}
+
+// Every short line over the characters that mean something to the document, with and without a
+// byte-order mark before it, against a document of the parser's kind that loads that line alone.
+TEST(IniLines, EveryShortLineReadsAsADocumentReadsIt)
+{
+	using DKUtil::Config::detail::Document;
+	using DKUtil::Config::detail::ini_lines;
+	using Kind = DKUtil::Config::detail::IniLine::Kind;
+	constexpr std::string_view alphabet("[]= \ta;\0", 8);
+	std::vector<std::string> texts{ "" };
+	for (std::size_t from = 0, length = 1; length <= 5; ++length) {
+		const auto to = texts.size();
+		for (auto i = from; i < to; ++i)
+			for (const char c : alphabet)
+				texts.push_back(texts[i] + c);
+		from = to;
+	}
+	for (std::size_t i = 0, count = texts.size(); i < count && texts[i].size() <= 3; ++i)
+		texts.push_back("\xEF\xBB\xBF" + texts[i]);
+
+	for (const auto& text : texts) {
+		// The line after a header, where the file's own mark is no longer dropped; the line end
+		// ahead of the document's load keeps a mark there too.
+		const auto lines = ini_lines("[s]\n" + text + "\n");
+		ASSERT_EQ(lines.size(), 2u);
+		const auto& line = lines[1];
+		Document document;
+		DKUtil::Config::detail::set_up(document);
+		const std::string loaded = "\n" + text;
+		ASSERT_GE(document.LoadData(loaded.data(), loaded.size()), 0);
+		Document::TNamesDepend sections, keys;
+		document.GetAllSections(sections);
+		if (!sections.empty())
+			document.GetAllKeys(sections.front().pItem, keys);
+		const auto shown = ::testing::PrintToString(text);
+		if (sections.empty()) {
+			EXPECT_TRUE(line.kind == Kind::blank || line.kind == Kind::comment || line.kind == Kind::ignored) << shown;
+			EXPECT_EQ(line.section, "s") << shown;
+		} else if (keys.empty()) {
+			EXPECT_EQ(line.kind, Kind::section) << shown;
+			EXPECT_EQ(line.section, sections.front().pItem) << shown;
+		} else {
+			EXPECT_EQ(line.kind, Kind::key) << shown;
+			EXPECT_EQ(line.section, "s") << shown;
+			EXPECT_EQ(line.key, keys.front().pItem) << shown;
+			EXPECT_EQ(line.value, document.GetValue(sections.front().pItem, keys.front().pItem, "")) << shown;
+		}
+	}
 }

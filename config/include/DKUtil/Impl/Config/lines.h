@@ -30,8 +30,8 @@ namespace DKUtil::Config::detail
 	};
 
 	// A line ends at CR LF, LF or CR. A UTF-8 byte-order mark at the start is no part of the
-	// first line. Each line is read by a document of the parser's own kind and switches, so the
-	// lines mean what they mean to the parser.
+	// first line. Each line is read by the rules of the parser's document, as a test holds
+	// them against the document line by line.
 	std::vector<IniLine> ini_lines(std::string_view text);
 
 	// Whether the document takes two section or key names for one: it folds only ASCII letters.
