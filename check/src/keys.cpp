@@ -1,6 +1,5 @@
 #include "keys.h"
 
-#include "DKUtil/Impl/Config/ini.h"
 #include "DKUtil/Impl/Config/values.h"
 
 #include <fmt/format.h>
@@ -19,7 +18,7 @@ namespace check
 
 		constexpr std::string_view not_applied = "; the rule written there is not applied";
 
-		std::string where(const std::string& section)
+		std::string where(std::string_view section)
 		{
 			return section.empty() ? std::string("the lines before the first section")
 								   : fmt::format("section [{}]", section);
@@ -30,24 +29,9 @@ namespace check
 			return std::find(keys.begin(), keys.end(), written) != keys.end();
 		}
 
-		// The document's own order of sections, and of keys in a section: what it holds as one
-		// name sorts as one.
-		struct DocumentOrder
-		{
-			bool operator()(const IniLine* a, const IniLine* b) const
-			{
-				const SI_NoCase<char> less;
-				if (less(a->section.c_str(), b->section.c_str()))
-					return true;
-				if (less(b->section.c_str(), a->section.c_str()))
-					return false;
-				return less(a->key.c_str(), b->key.c_str());
-			}
-		};
-
 		// The lines that the document holds as one key of one section, by the first of them:
 		// its spelling names the key, the last one's value is its value.
-		using Groups = std::map<const IniLine*, std::vector<const IniLine*>, DocumentOrder>;
+		using Groups = std::map<const IniLine*, std::vector<const IniLine*>, DKUtil::Config::detail::KeyLineOrder>;
 
 		LineFinding unread_finding(const UnreadSetting& unread, const std::string& copy)
 		{
@@ -84,8 +68,10 @@ namespace check
 		std::vector<LineFinding> found;
 		// A line that sets no setting: a failure when it looks like one, else a note.
 		const auto sets_nothing = [&](const IniLine& line, std::string_view what) {
-			const auto it = std::find_if(unread.begin(), unread.end(), [&](const auto& u) { return u.line == &line; });
-			if (it != unread.end())
+			// The unread lines come in the order of the lines, so a search halves them.
+			const auto it = std::lower_bound(unread.begin(), unread.end(), &line,
+				[](const UnreadSetting& u, const IniLine* l) { return u.line < l; });
+			if (it != unread.end() && it->line == &line)
 				found.push_back(unread_finding(*it, copy));
 			else
 				found.push_back({ line.number, Mark::info,

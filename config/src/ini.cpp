@@ -211,6 +211,7 @@ namespace DKUtil::Config::detail
 			_section = nullptr;
 			_text = {};
 			_lines.reset();
+			_value_lines.clear();
 
 			if (_document.Save(_content, false) < 0) {
 				const std::string why = error_text();
@@ -221,6 +222,7 @@ namespace DKUtil::Config::detail
 			_section = nullptr;
 			_text = {};
 			_lines.reset();
+			_value_lines.clear();
 			report_exception("Parsing failed!", e, std::source_location::current());
 		}
 	}
@@ -268,19 +270,20 @@ namespace DKUtil::Config::detail
 
 	std::size_t Ini::line_of(std::string_view key)
 	{
-		// On a report only, with the lines read once for all of a Parse's reports: one a key in
-		// each of many sections would read the whole text again each. The last such line is the
-		// one whose value the document holds.
+		// On a report only, with the lines read once for all of a Parse's reports, and looked up
+		// by name: a file of many bad values would otherwise be read again for each. The last
+		// line of a name is the one whose value the document holds.
 		if (!_section)
 			return 0;
-		if (!_lines)
+		if (!_lines) {
 			_lines = ini_lines(_text);
-		std::size_t found = 0;
-		for (const auto& line : *_lines)
-			if (line.kind == IniLine::Kind::key && same_ini_name(line.section, _section)
-				&& same_ini_name(line.key, key))
-				found = line.number;
-		return found;
+			for (const auto& line : *_lines)
+				if (line.kind == IniLine::Kind::key)
+					_value_lines.insert_or_assign(&line, line.number);
+		}
+		const IniLine named{ .number = 0, .kind = IniLine::Kind::key, .section = _section, .key = key };
+		const auto found = _value_lines.find(&named);
+		return found == _value_lines.end() ? 0 : found->second;
 	}
 
 	ORV_COLD void Ini::Generate()

@@ -24,12 +24,11 @@ namespace DKUtil::Config::detail
 		// line cost more than all the rest of the account. The document reads up to a NUL byte;
 		// a header needs its "]"; a key needs a name before its "="; blanks around a name or a
 		// value are no part of it; quotes stay in the value.
-		IniLine read_line(std::size_t number, std::string_view line, const std::string& section)
+		IniLine read_line(std::size_t number, std::string_view line, std::string_view section)
 		{
-			IniLine read{ .number = number,
-				.kind = IniLine::Kind::ignored,
-				.text = std::string(without_blanks(line)),
-				.section = section };
+			IniLine read{
+				.number = number, .kind = IniLine::Kind::ignored, .text = without_blanks(line), .section = section
+			};
 			if (read.text.empty()) {
 				read.kind = IniLine::Kind::blank;
 				return read;
@@ -38,8 +37,7 @@ namespace DKUtil::Config::detail
 				read.kind = IniLine::Kind::comment;
 				return read;
 			}
-			std::string_view rest = read.text;
-			rest = rest.substr(0, rest.find('\0'));
+			auto rest = read.text.substr(0, read.text.find('\0'));
 			if (rest.starts_with('[')) {
 				rest.remove_prefix(1);
 				const auto close = rest.find(']');
@@ -64,8 +62,10 @@ namespace DKUtil::Config::detail
 		if (text.starts_with("\xEF\xBB\xBF"))
 			text.remove_prefix(3);
 		std::vector<IniLine> lines;
-		lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-		std::string section;
+		lines.reserve(static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+			return c == '\n' || c == '\r';
+		})) + 1);
+		std::string_view section;
 		std::size_t number = 0;
 		while (!text.empty()) {
 			const auto end = text.find_first_of("\r\n");
@@ -141,25 +141,20 @@ namespace DKUtil::Config::detail
 
 	namespace
 	{
-		bool folded_less(std::string_view a, std::string_view b) noexcept
+		bool ini_name_less(std::string_view a, std::string_view b) noexcept
 		{
 			return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
 				[](char x, char y) { return win::ascii_lower(x) < win::ascii_lower(y); });
 		}
+	}
 
-		// Orders key lines by section and key in any letter case, so that the lines the document
-		// takes for one key are one entry.
-		struct SameName
-		{
-			bool operator()(const IniLine* a, const IniLine* b) const noexcept
-			{
-				if (folded_less(a->section, b->section))
-					return true;
-				if (folded_less(b->section, a->section))
-					return false;
-				return folded_less(a->key, b->key);
-			}
-		};
+	bool KeyLineOrder::operator()(const IniLine* a, const IniLine* b) const noexcept
+	{
+		if (ini_name_less(a->section, b->section))
+			return true;
+		if (ini_name_less(b->section, a->section))
+			return false;
+		return ini_name_less(a->key, b->key);
 	}
 
 	ORV_COLD std::vector<UnreadSetting> unread_settings(
@@ -169,16 +164,16 @@ namespace DKUtil::Config::detail
 		std::vector<UnreadSetting> found;
 		// The document holds the lines of one section and key, in any letter case, as one key,
 		// spelt as its first line spells it.
-		std::map<const IniLine*, const IniLine*, SameName> first_of;
+		std::map<const IniLine*, const IniLine*, KeyLineOrder> first_of;
 		for (const auto& line : lines) {
 			if (line.kind == IniLine::Kind::ignored) {
 				const auto end = line.text.find_first_of(" \t:");
-				const auto word = std::string_view(line.text).substr(0, end);
+				const auto word = line.text.substr(0, end);
 				const auto key = exact_key(word, keys) ? exact_key(word, keys) : meant_key(word, keys);
 				if (!key)
 					continue;
-				const auto rest = end == std::string::npos ? std::string_view()
-														   : trimmed_value(std::string_view(line.text).substr(end));
+				const auto rest
+					= end == std::string_view::npos ? std::string_view() : trimmed_value(line.text.substr(end));
 				found.push_back({ .line = &line,
 					.why = Why::no_equals,
 					.key = *key,

@@ -242,7 +242,8 @@ TEST(IniLines, EveryShortLineReadsAsADocumentReadsIt)
 	for (const auto& text : texts) {
 		// The line after a header, where the file's own mark is no longer dropped; the line end
 		// ahead of the document's load keeps a mark there too.
-		const auto lines = ini_lines("[s]\n" + text + "\n");
+		const std::string file = "[s]\n" + text + "\n";
+		const auto lines = ini_lines(file);
 		ASSERT_EQ(lines.size(), 2u);
 		const auto& line = lines[1];
 		Document document;

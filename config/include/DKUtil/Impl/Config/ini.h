@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <optional>
 #include <source_location>
 #include <string>
@@ -107,7 +108,9 @@ namespace DKUtil::Config::detail
 		// While Parse runs: its text and the section it is at, which give a report its line.
 		std::string_view _text;
 		const char* _section = nullptr;
-		// The text's lines, read at the first report of a Parse, for the reports after it.
+		// The text's lines, read at the first report of a Parse for the reports after it, and the
+		// line of each key's value, by section and key.
 		std::optional<std::vector<IniLine>> _lines;
+		std::map<const IniLine*, std::size_t, KeyLineOrder> _value_lines;
 	};
 }

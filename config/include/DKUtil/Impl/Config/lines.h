@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace DKUtil::Config::detail
@@ -21,18 +22,30 @@ namespace DKUtil::Config::detail
 			key,      // gives `key` the value `value` in the section `section`
 			ignored,  // anything else: the document reads nothing there (a key without "=", say)
 		};
+		// The texts are views into the text that ini_lines read: they are valid while it is.
 		std::size_t number;  // counted from 1
 		Kind kind;
-		std::string text;     // the line without its line end and surrounding blanks
-		std::string section;  // the section it stands in, or opens; empty before the first header
-		std::string key = {};
-		std::string value = {};
+		std::string_view text = {};     // the line without its line end and surrounding blanks
+		std::string_view section = {};  // the section it stands in, or opens; empty before the first header
+		std::string_view key = {};
+		std::string_view value = {};
 	};
 
 	// A line ends at CR LF, LF or CR. A UTF-8 byte-order mark at the start is no part of the
 	// first line. Each line is read by the rules of the parser's document, as a test holds
 	// them against the document line by line.
 	std::vector<IniLine> ini_lines(std::string_view text);
+	// A string that ends with the call would leave every line's views dangling.
+	template <class Text>
+	requires std::is_same_v<std::remove_const_t<Text>, std::string> std::vector<IniLine> ini_lines(Text&& text)
+	= delete;
+
+	// Key lines in the document's order of sections, and of keys in a section (ASCII letters
+	// folded, then each char's value): the lines it takes for one key are equivalent.
+	struct KeyLineOrder
+	{
+		bool operator()(const IniLine* a, const IniLine* b) const noexcept;
+	};
 
 	// Whether the document takes two section or key names for one: it folds only ASCII letters.
 	bool same_ini_name(std::string_view a, std::string_view b) noexcept;
