@@ -54,15 +54,25 @@ namespace folder_fixture
 		{
 			const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
 			_home = std::filesystem::current_path();
-			const auto root = _home / "config-work" / info->name();
-			std::filesystem::remove_all(root);
-			std::filesystem::create_directories(root);
-			std::filesystem::current_path(root);
+			_root = _home / "config-work" / info->name();
+			std::filesystem::remove_all(_root);
+			std::filesystem::create_directories(_root);
+			std::filesystem::current_path(_root);
 			fake_report::reports().clear();
 		}
-		void TearDown() override { std::filesystem::current_path(_home); }
+		// A failed test's folder stays to be looked at; a passed one leaves nothing where it ran.
+		void TearDown() override
+		{
+			std::filesystem::current_path(_home);
+			if (HasFailure())
+				return;
+			std::filesystem::remove_all(_root);
+			std::error_code not_empty;
+			std::filesystem::remove(_root.parent_path(), not_empty);
+		}
 
 	private:
 		std::filesystem::path _home;
+		std::filesystem::path _root;
 	};
 }
