@@ -60,15 +60,13 @@ namespace folder_fixture
 			std::filesystem::current_path(_root);
 			fake_report::reports().clear();
 		}
-		// A failed test's folder stays to be looked at; a passed one leaves nothing where it ran.
+		// A failed test's folder stays to be looked at. The shared parent stays too: test binaries
+		// run side by side in one folder, and one removing it would pull it from under another.
 		void TearDown() override
 		{
 			std::filesystem::current_path(_home);
-			if (HasFailure())
-				return;
-			std::filesystem::remove_all(_root);
-			std::error_code not_empty;
-			std::filesystem::remove(_root.parent_path(), not_empty);
+			if (!HasFailure())
+				std::filesystem::remove_all(_root);
 		}
 
 	private:
