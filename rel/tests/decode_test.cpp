@@ -139,12 +139,13 @@ namespace
 			header.pointer_size = 8;
 			header.address_count = static_cast<std::uint32_t>(row.entries.size());
 			std::vector<mapping_t> table(row.entries.size());
-			std::istringstream in(al::encode_records(row.entries));
+			const auto records = al::encode_records(row.entries);
+			std::istringstream in(records);
 			const bool in_order = REL::database::unpack_records(in, header, table, path);
 			EXPECT_EQ(in_order, row.in_order) << row.name;
 			const auto report = fatal_of([&] {
-				if (!in_order)
-					REL::database::sort_by_id(table, path);
+				std::istringstream again(records);
+				REL::database::fill_table(again, header, table, path);
 			});
 			EXPECT_EQ(report, row.report.empty() ? "(no report)" : row.report) << row.name;
 			if (row.report.empty()) {

@@ -112,17 +112,13 @@ namespace REL
 		bool unpack_records(std::istream& in, const header_t& header, std::span<mapping_t> table,
 			std::string_view filename, std::source_location where = std::source_location::current());
 
-		// Fills a table that another game process may wait for: unpack_records, then sort_by_id
-		// for a file out of order, with the last entry, which that process waits for, written
-		// only once the rest is complete and in order.
+		// Fills a table that another game process may wait for: unpack_records, then for a file
+		// out of order a sort by ID and a report of an ID held twice. The last entry, which that
+		// process waits for, is written only once the rest is complete and in order. `filename`
+		// (UTF-8) names the file.
 		void fill_table(reader& in, const header_t& header, std::span<mapping_t> table, std::string_view filename,
 			std::source_location where = std::source_location::current());
 		void fill_table(std::istream& in, const header_t& header, std::span<mapping_t> table, std::string_view filename,
-			std::source_location where = std::source_location::current());
-
-		// Sorts the table by ID, then reports an ID it holds twice: no library holds one twice,
-		// and a lookup could answer with either offset. `filename` (UTF-8) names the file.
-		void sort_by_id(std::span<mapping_t> table, std::string_view filename,
 			std::source_location where = std::source_location::current());
 
 		// The offset of the ID in a table sorted by ID; reports a missing one.

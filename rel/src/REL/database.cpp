@@ -412,15 +412,6 @@ namespace REL::database
 		publish_last(table.back(), last);
 	}
 
-	void sort_by_id(std::span<mapping_t> table, std::string_view filename, std::source_location where)
-	{
-		if (table.empty())
-			return;
-		auto last = table.back();
-		sort_holding_last(table.first(table.size() - 1), last, filename, where);
-		table.back() = last;
-	}
-
 	std::string mapping_name(Version version, Platform platform)
 	{
 		return fmt::format("CommonLibSF-Offsets-v{}-{}-{}", format, version.to_string("-"), number(platform));
