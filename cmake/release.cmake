@@ -8,8 +8,8 @@
 set(ORV_RELEASE_STAGE ${CMAKE_BINARY_DIR}/release-stage)
 set(ORV_RELEASE_ZIP ${CMAKE_BINARY_DIR}/Orvelline-${ORVELLINE_RELEASE_VERSION}.zip)
 set(ORV_PLUGINS_DIR ${ORVELLINE_PLUGINS_FOLDER})
-set(ORV_README_FILE ${ORV_PLUGINS_DIR}/Orvelline-readme.txt)
-set(ORV_LICENSE_FILE ${ORV_PLUGINS_DIR}/Orvelline-license.txt)
+set(ORV_README_FILE ${ORV_PLUGINS_DIR}/${ORVELLINE_README_FILE})
+set(ORV_LICENSE_FILE ${ORV_PLUGINS_DIR}/${ORVELLINE_LICENSE_FILE})
 
 # strip writes the time of stripping into the PE header, or SOURCE_DATE_EPOCH: 0, as the linker
 # leaves it.
@@ -25,8 +25,8 @@ set(orv_release_files ${ORV_PLUGINS_DIR}/${ORVELLINE_PRODUCT_NAME}.dll)
 set(orv_release_targets Orvelline orv-fomod)
 if(TARGET orvelline-check)
   list(APPEND orv_release_commands
-    COMMAND ${orv_strip} -o ${ORV_RELEASE_STAGE}/${ORV_PLUGINS_DIR}/orvelline-check.exe $<TARGET_FILE:orvelline-check>)
-  list(APPEND orv_release_files ${ORV_PLUGINS_DIR}/orvelline-check.exe)
+    COMMAND ${orv_strip} -o ${ORV_RELEASE_STAGE}/${ORV_PLUGINS_DIR}/${ORVELLINE_CHECK_FILE} $<TARGET_FILE:orvelline-check>)
+  list(APPEND orv_release_files ${ORV_PLUGINS_DIR}/${ORVELLINE_CHECK_FILE})
   list(APPEND orv_release_targets orvelline-check)
 endif()
 # The installer, its settings files and the readme come from the plug-in's own generator, run
