@@ -89,6 +89,28 @@ TEST(SettingsAccount, EachLineThePlugInReadsOtherwiseThanItSeemsIsNamedWithItsFi
 					 "false in "
 				+ copy + "\n",
 			.read = { false, false } },
+		{ .name = "keys in other words, order, or with a word more or less",
+			.ini = "[General]\r\nbNoFastTravelOutsideOfShip = true\r\nNoFastTravelOutsideShip = true\r\n"
+				   "b_No_Fast_Travel_In_Interiors = true\r\nbNoFastTravelInsideInteriors = true\r\n",
+			.lines = "[FAIL] Settings: line 2: bNoFastTravelOutsideOfShip in section [General] is not read: Orvelline "
+					 "reads bNoFastTravelOutsideShip, written exactly so; the rule written there is not applied\n"
+					 "       Fix: write bNoFastTravelOutsideShip in place of bNoFastTravelOutsideOfShip in "
+				+ copy
+				+ "\n[FAIL] Settings: line 3: NoFastTravelOutsideShip in section [General] is not read: Orvelline "
+				  "reads bNoFastTravelOutsideShip, written exactly so; the rule written there is not applied\n"
+				  "       Fix: write bNoFastTravelOutsideShip in place of NoFastTravelOutsideShip in "
+				+ copy
+				+ "\n[FAIL] Settings: line 4: b_No_Fast_Travel_In_Interiors in section [General] is not read: "
+				  "Orvelline reads bNoFastTravelInInteriors, written exactly so; the rule written there is not "
+				  "applied\n"
+				  "       Fix: write bNoFastTravelInInteriors in place of b_No_Fast_Travel_In_Interiors in "
+				+ copy
+				+ "\n[FAIL] Settings: line 5: bNoFastTravelInsideInteriors in section [General] is not read: "
+				  "Orvelline reads bNoFastTravelInInteriors, written exactly so; the rule written there is not "
+				  "applied\n"
+				  "       Fix: write bNoFastTravelInInteriors in place of bNoFastTravelInsideInteriors in "
+				+ copy + "\n",
+			.read = { false, false } },
 		{ .name = "the same key twice in one section",
 			.ini = "[General]\r\nbNoFastTravelOutsideShip = true\r\nbNoFastTravelInInteriors = false\r\n"
 				   "bNoFastTravelOutsideShip = false\r\n",

@@ -70,3 +70,45 @@ TEST(UnreadSettings, NamesEachLineThatLooksLikeASettingAndSetsNothing)
 		EXPECT_EQ(found, row.found);
 	}
 }
+
+// The one measure of a key that most likely means a setting, which both the check and the
+// plug-in's log apply: near misses by letters, by wording, and keys that mean neither setting.
+TEST(UnreadSettings, AKeyWordedOtherwiseMeansTheNearestSetting)
+{
+	const struct
+	{
+		const char* written;
+		const char* meant;  // empty for none
+	} rows[] = {
+		{ "bNoFastTravelOutsideOfShip", "bNoFastTravelOutsideShip" },
+		{ "NoFastTravelOutsideShip", "bNoFastTravelOutsideShip" },
+		{ "b_No_Fast_Travel_In_Interiors", "bNoFastTravelInInteriors" },
+		{ "bNoFastTravelInsideInteriors", "bNoFastTravelInInteriors" },
+		{ "no fast travel outside ship", "bNoFastTravelOutsideShip" },
+		{ "bFastTravelNoOutsideShip", "bNoFastTravelOutsideShip" },
+		{ "bNoFastTravelInteriors", "bNoFastTravelInInteriors" },
+		{ "bNoFastTravelInInteriorsAlways", "bNoFastTravelInInteriors" },
+		{ "bNoFastTravelIndoors", "bNoFastTravelInInteriors" },
+		{ "bNoFTOutsideTheShip", "bNoFastTravelOutsideShip" },
+		{ "bDisableFastTravelOutsideShips", "bNoFastTravelOutsideShip" },
+		{ "b_no_fasttravel_outside_ship", "bNoFastTravelOutsideShip" },
+		{ "bNoFastTravelOutsideShp", "bNoFastTravelOutsideShip" },
+		{ "bNoFastTravelOutsideOfShp", "bNoFastTravelOutsideShip" },
+		{ "BNOFASTTRAVELOUTSIDESHIP", "bNoFastTravelOutsideShip" },
+		// Written right, or plainly another key: another mod's, another wish, too far off.
+		{ "bNoFastTravelOutsideShip", "" },
+		{ "bNoFastTravel", "" },
+		{ "bNoFastTravelInCombat", "" },
+		{ "fFastTravelSpeedMult", "" },
+		{ "bNoFastTravelInInterirs2", "" },
+		{ "sLanguage", "" },
+		{ "bThe", "" },
+		{ "bNoFastTravelOutsideShipInInteriors", "" },
+		{ "bNoFastTravelInShip", "" },
+	};
+	for (const auto& row : rows) {
+		SCOPED_TRACE(row.written);
+		const auto meant = DKUtil::Config::detail::meant_key(row.written, keys);
+		EXPECT_EQ(meant.value_or(""), row.meant);
+	}
+}

@@ -5,7 +5,10 @@
 #include "DKUtil/Impl/Config/values.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <map>
+#include <string>
 #include <utility>
 
 namespace DKUtil::Config::detail
@@ -129,6 +132,123 @@ namespace DKUtil::Config::detail
 		}
 	}
 
+	namespace
+	{
+		bool is_upper(char c) noexcept { return c >= 'A' && c <= 'Z'; }
+		bool is_lower(char c) noexcept { return c >= 'a' && c <= 'z'; }
+		bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+		bool is_separator(char c) noexcept { return c == '_' || c == ' ' || c == '\t' || c == '-' || c == '.'; }
+
+		// The type prefix: a small letter before a capital or a separator, as in bNo or b_No.
+		std::string_view without_prefix(std::string_view key) noexcept
+		{
+			if (key.size() > 1 && is_lower(key[0]) && (is_upper(key[1]) || is_separator(key[1])))
+				key.remove_prefix(1);
+			return key;
+		}
+
+		std::string folded_letters(std::string_view key)
+		{
+			std::string letters;
+			for (const char c : without_prefix(key))
+				if (!is_separator(c))
+					letters += win::ascii_lower(c);
+			return letters;
+		}
+
+		// Words that say the same in a key, and words that say nothing there.
+		struct Synonym
+		{
+			std::string_view word;
+			std::array<std::string_view, 2> means;
+		};
+		constexpr Synonym synonyms[] = {
+			{ "inside", { "in" } },
+			{ "within", { "in" } },
+			{ "interior", { "interiors" } },
+			{ "indoors", { "in", "interiors" } },
+			{ "indoor", { "in", "interiors" } },
+			{ "ships", { "ship" } },
+			{ "disable", { "no" } },
+			{ "disallow", { "no" } },
+			{ "block", { "no" } },
+			{ "prevent", { "no" } },
+			{ "forbid", { "no" } },
+			{ "deny", { "no" } },
+			{ "ft", { "fast", "travel" } },
+			{ "fasttravel", { "fast", "travel" } },
+		};
+		constexpr std::string_view fillers[] = { "a", "an", "the", "of", "my", "your", "when", "while", "if", "is" };
+
+		void add_word(std::string word, std::vector<std::string>& words)
+		{
+			if (word.empty() || std::find(std::begin(fillers), std::end(fillers), word) != std::end(fillers))
+				return;
+			for (const auto& synonym : synonyms)
+				if (synonym.word == word) {
+					for (const auto meant : synonym.means)
+						if (!meant.empty())
+							words.emplace_back(meant);
+					return;
+				}
+			words.push_back(std::move(word));
+		}
+
+		// A key's words, folded and sorted: split at separators and where a capital starts a word
+		// (the last capital of a run before a small letter starts one too: FTIn is FT, In).
+		std::vector<std::string> key_words(std::string_view key)
+		{
+			key = without_prefix(key);
+			std::vector<std::string> words;
+			std::string word;
+			for (std::size_t i = 0; i < key.size(); ++i) {
+				const char c = key[i];
+				if (is_separator(c)) {
+					add_word(std::exchange(word, {}), words);
+					continue;
+				}
+				if (is_upper(c) && !word.empty()) {
+					const char before = key[i - 1];
+					const char after = i + 1 < key.size() ? key[i + 1] : '\0';
+					if (is_lower(before) || is_digit(before) || (is_upper(before) && is_lower(after)))
+						add_word(std::exchange(word, {}), words);
+				}
+				word += win::ascii_lower(c);
+			}
+			add_word(std::move(word), words);
+			std::sort(words.begin(), words.end());
+			return words;
+		}
+
+		// How far a key is worded from a setting's, when it most likely means that setting; none
+		// when it does not. The measure: fold letter case, drop separators and the type prefix; the
+		// same letters then, give or take one typo, are nearest (0). Otherwise split into words,
+		// with synonyms made one (in, inside; interior, interiors; ft, fast travel) and filler
+		// words (of, the) dropped, and compare the sets of words, in any order: the same words (1),
+		// or one word added, dropped or off by a typo (2), with at least one word in common. A
+		// word changed for another is too far: bNoFastTravelInCombat means no setting here.
+		std::optional<int> wording_distance(std::string_view written, std::string_view key)
+		{
+			if (one_typo_apart(folded_letters(written), folded_letters(key)))
+				return 0;
+			const auto have = key_words(written);
+			const auto want = key_words(key);
+			std::vector<std::string> extra, missing, common;
+			std::set_difference(have.begin(), have.end(), want.begin(), want.end(), std::back_inserter(extra));
+			std::set_difference(want.begin(), want.end(), have.begin(), have.end(), std::back_inserter(missing));
+			std::set_intersection(have.begin(), have.end(), want.begin(), want.end(), std::back_inserter(common));
+			if (common.empty())
+				return std::nullopt;
+			if (extra.empty() && missing.empty())
+				return 1;
+			if (extra.size() + missing.size() == 1)
+				return 2;
+			if (extra.size() == 1 && missing.size() == 1 && one_typo_apart(extra.front(), missing.front()))
+				return 2;
+			return std::nullopt;
+		}
+	}
+
 	ORV_COLD std::optional<std::string_view> meant_key(std::string_view written, std::span<const std::string_view> keys)
 	{
 		if (exact_key(written, keys))
@@ -136,7 +256,23 @@ namespace DKUtil::Config::detail
 		for (const auto key : keys)
 			if (one_typo_apart(written, key))
 				return key;
-		return std::nullopt;
+		// The nearest by wording; a key as near to two settings means neither for sure.
+		std::optional<std::string_view> nearest;
+		int distance = 0;
+		bool tied = false;
+		for (const auto key : keys) {
+			const auto d = wording_distance(written, key);
+			if (!d)
+				continue;
+			if (!nearest || *d < distance) {
+				nearest = key;
+				distance = *d;
+				tied = false;
+			} else if (*d == distance) {
+				tied = true;
+			}
+		}
+		return tied ? std::nullopt : nearest;
 	}
 
 	namespace

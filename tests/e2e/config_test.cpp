@@ -231,6 +231,14 @@ TEST(Settings, ALineThatLooksLikeASettingButSetsNothingIsOneLogWarning)
 				unread
 					+ "4 sets nothing: bNoFastTravelInInteriors: 1; the key read is bNoFastTravelInInteriors, on a "
 					  "line with \"=\"" } },
+		{ .name = "keys in other words",
+			.ini = "[General]\r\nbNoFastTravelOutsideOfShip = true\r\nb_No_Fast_Travel_Inside_Interiors = 1\r\n",
+			.log = { unread
+					+ "2 sets nothing: bNoFastTravelOutsideOfShip = true; the key read is bNoFastTravelOutsideShip, "
+					  "written exactly so",
+				unread
+					+ "3 sets nothing: b_No_Fast_Travel_Inside_Interiors = 1; the key read is "
+					  "bNoFastTravelInInteriors, written exactly so" } },
 		{ .name = "the right key below the same key in other letter case",
 			.ini = "[General]\r\nbnoFastTravelInInteriors = false\r\nbNoFastTravelInInteriors = true\r\n",
 			.log = { unread

@@ -52,7 +52,9 @@ namespace DKUtil::Config::detail
 
 	// The setting's key the player most likely meant: one that differs from the written one only
 	// in letter case, or by one typo besides (a letter added, dropped or changed, or two
-	// neighbours swapped). None for a key written exactly right, or too far from every key.
+	// neighbours swapped); else one worded otherwise (other words or word order, a word more or
+	// less, separators inside). None for a key written exactly right, too far from every key, or
+	// as near to two of them. The check and the plug-in's log both ask this.
 	std::optional<std::string_view> meant_key(std::string_view written, std::span<const std::string_view> keys);
 
 	// A line that looks like a setting but that the parser reads as none: the rule written there
