@@ -41,19 +41,40 @@ namespace
 	}
 }
 
+namespace
+{
+	constexpr const char* usage = "Usage: orvelline-check.exe [--version | --help]\n";
+
+	// Windows programs take /? for help, and players type it.
+	bool asks_for_help(std::string_view arg) { return arg == "--help" || arg == "-h" || arg == "-?" || arg == "/?"; }
+}
+
 int main(int argc, char** argv)
 {
-	if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-		std::printf("Usage: orvelline-check.exe [--version | --help]\n"
+	// One argument at most: a second one, known or not, is an argument the check does not take.
+	for (int i = 1; i < argc; ++i) {
+		const std::string_view arg = argv[i];
+		if (i == 1 && (asks_for_help(arg) || arg == "--version"))
+			continue;
+		std::fprintf(stderr, "orvelline-check: unknown argument: %.*s (it takes --help or --version, or none)\n%s",
+			static_cast<int>(arg.size()), arg.data(), usage);
+		return 2;
+	}
+	if (argc == 2 && asks_for_help(argv[1])) {
+		std::printf("%s"
 					"Tells, from the game folder, whether Orvelline will load and do what Orvelline.ini says, and\n"
 					"what to put right where it will not. It changes nothing. Run it from the game folder, the one\n"
-					"that holds Starfield.exe, or double-click it in Data\\SFSE\\Plugins there. It exits with 1\n"
-					"when a line is marked [FAIL], else 0.\n"
+					"that holds Starfield.exe, or double-click it in Data\\SFSE\\Plugins there.\n"
 					"  --version  prints the check's release and the commit it was built from\n"
-					"  --help     prints this text\n");
+					"  --help     prints this text (also -h, -? and /?)\n"
+					"Exit codes:\n"
+					"  0  no line is marked [FAIL] (lines marked [WARN] or [INFO] do not count)\n"
+					"  1  a line is marked [FAIL]: something stops Orvelline from doing what Orvelline.ini says\n"
+					"  2  the check itself failed, or an argument is unknown\n",
+			usage);
 		return 0;
 	}
-	if (argc == 2 && std::string_view(argv[1]) == "--version") {
+	if (argc == 2) {
 		std::printf("orvelline-check %.*s\n%s\n", static_cast<int>(orvelline::release_version.size()),
 			orvelline::release_version.data(), ORV_BUILT_FROM);
 		return 0;

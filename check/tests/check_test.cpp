@@ -878,17 +878,47 @@ TEST(InstallationCheck, WaitsForEnterInAConsoleOfItsOwn)
 	EXPECT_TRUE(run.out.ends_with(loads_doing_nothing + "Press Enter to close this window.\n")) << run.out;
 }
 
-TEST(InstallationCheck, HelpPrintsTheUsageAndChecksNothing)
+TEST(InstallationCheck, HelpPrintsTheUsageAnUnknownArgumentFailsAndNeitherChecks)
 {
+	const std::string usage = "Usage: orvelline-check.exe [--version | --help]\n";
+	const auto unknown = [&](const char* arg) {
+		return std::string("orvelline-check: unknown argument: ") + arg + " (it takes --help or --version, or none)\n"
+			+ usage;
+	};
+	const struct
+	{
+		std::vector<std::string> args;
+		std::uint32_t exit_code;
+		std::string err;  // empty: the help on standard output
+	} rows[] = {
+		{ { "--help" }, 0, "" },
+		{ { "-h" }, 0, "" },
+		{ { "-?" }, 0, "" },
+		{ { "/?" }, 0, "" },
+		{ { "-v" }, 2, unknown("-v") },
+		{ { "/check" }, 2, unknown("/check") },
+		{ { "--help", "--version" }, 2, unknown("--version") },
+	};
 	const auto game = installed("check_help");
-	for (const auto* option : { "--help", "-h" }) {
-		SCOPED_TRACE(option);
-		auto run = game.run_at(game.plugins() / "orvelline-check.exe", { option });
+	for (const auto& row : rows) {
+		SCOPED_TRACE(fmt::format("{}", fmt::join(row.args, " ")));
+		auto run = game.run_at(game.plugins() / "orvelline-check.exe", row.args);
 		std::erase(run.out, '\r');
-		EXPECT_EQ(run.exit_code, 0u) << run.out;
-		EXPECT_TRUE(run.out.starts_with("Usage: orvelline-check.exe [--version | --help]\n")) << run.out;
-		EXPECT_NE(run.out.find("  --version  prints"), std::string::npos) << run.out;
-		EXPECT_EQ(run.out.find("[OK]"), std::string::npos) << run.out;
+		std::erase(run.err, '\r');
+		EXPECT_EQ(run.exit_code, row.exit_code) << run.out << run.err;
+		EXPECT_EQ(run.err, row.err);
+		if (row.err.empty()) {
+			EXPECT_TRUE(run.out.starts_with(usage)) << run.out;
+			EXPECT_NE(run.out.find("  --version  prints"), std::string::npos) << run.out;
+			EXPECT_TRUE(run.out.ends_with("Exit codes:\n"
+										  "  0  no line is marked [FAIL] (lines marked [WARN] or [INFO] do not count)\n"
+										  "  1  a line is marked [FAIL]: something stops Orvelline from doing what "
+										  "Orvelline.ini says\n"
+										  "  2  the check itself failed, or an argument is unknown\n"))
+				<< run.out;
+		} else {
+			EXPECT_EQ(run.out, "");
+		}
 	}
 }
 
