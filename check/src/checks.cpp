@@ -507,6 +507,43 @@ namespace check
 					fix_for(nearest));
 		}
 
+		// Files that the player may edit for Orvelline.ini, and that the plug-in never reads; named
+		// below the game folder where they lie in it.
+		void check_misnamed(const fs::path& game_folder, const std::vector<fs::path>& folders, Report& report)
+		{
+			const auto& wanted = plugin::names::settings_file;
+			for (const auto& folder : folders) {
+				for (const auto& misnamed : misnamed_settings(folder)) {
+					const auto relative = misnamed.path.lexically_relative(game_folder);
+					const auto shown
+						= relative.empty() || *relative.begin() == ".." ? utf8(misnamed.path) : utf8(relative);
+					const auto name = utf8(misnamed.path.filename());
+					const bool beside = present(folder / wanted);
+					const auto keep = beside ? fmt::format("copy the lines you want from {} into the {} beside it, "
+														   "then delete {}",
+										  name, wanted, name)
+											 : fmt::format("rename {} to {}", name, wanted);
+					if (misnamed.letter_case) {
+						report.fail("Settings",
+							fmt::format("{} is not read: the plug-in reads only {}, written so, and this folder tells "
+										"letter case apart (as folders under Wine and Proton can){}",
+								shown, wanted, beside ? fmt::format(", so it reads the {} beside it", wanted) : ""),
+							fmt::format("{}, capitals as here", keep));
+						continue;
+					}
+					// Explorer hides a known extension, so that the name shows as the one meant.
+					const auto seen = fs::path(name).stem();
+					report.fail("Settings",
+						fmt::format("{} is not read: the plug-in reads only a file named exactly {}{}", shown, wanted,
+							beside ? fmt::format(", and reads the {} beside it", wanted) : ""),
+						fmt::format("{}; File Explorer hides file name extensions unless told otherwise, so it may "
+									"show the file as {}: to see whole names, tick File name extensions under View "
+									"(in Windows 11: View, then Show)",
+							keep, utf8(seen)));
+				}
+			}
+		}
+
 		// The plug-in's own settings file object gives the path and the parser number (0, the
 		// process's first), so each report reads exactly as the game would show it; its parser
 		// reads the file, and its rules decide what each line means.
@@ -646,6 +683,11 @@ namespace check
 					fmt::format("make your edits in {}; or, to have the mod's copy read, delete the one in the "
 								"overwrite folder",
 						utf8(hidden->overwrite)));
+			std::vector<fs::path> folders{ game_folder / plugins_folder };
+			if (const auto copies = mod_copies(search.program))
+				for (const auto& copy : { copies->mod, copies->overwrite })
+					folders.push_back(copy.parent_path());
+			check_misnamed(game_folder, folders, report);
 			check_settings(settings, report);
 			check_log_folder(report);
 		}

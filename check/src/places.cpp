@@ -270,15 +270,51 @@ namespace check
 		return fmt::format("{} in the game folder", utf8(names::data_folder / settings_below));
 	}
 
-	std::optional<HiddenCopy> hidden_mod_copy(const fs::path& program)
+	std::optional<ModCopies> mod_copies(const fs::path& program)
 	{
 		const auto mod = program.parent_path().parent_path().parent_path();
 		const auto instance = mod.parent_path().parent_path();
 		if (program.empty() || !named(mod.parent_path(), "mods"))
 			return std::nullopt;
-		HiddenCopy copies{ mod / settings_below, instance / "overwrite" / settings_below };
-		if (!present(copies.mod) || !present(copies.overwrite))
+		return ModCopies{ mod / settings_below, instance / "overwrite" / settings_below };
+	}
+
+	std::optional<ModCopies> hidden_mod_copy(const fs::path& program)
+	{
+		const auto copies = mod_copies(program);
+		if (!copies || !present(copies->mod) || !present(copies->overwrite))
 			return std::nullopt;
 		return copies;
+	}
+
+	std::vector<Misnamed> misnamed_settings(const fs::path& folder)
+	{
+		const auto wanted = folder / names::settings_file;
+		const auto settings = win::ascii_lowered(names::settings_file);
+		const auto product = win::ascii_lowered(names::product);
+		std::vector<Misnamed> found;
+		std::error_code error;
+		for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+			if (is_folder(it->path()))
+				continue;
+			const auto name = utf8(it->path().filename());
+			const auto lowered = win::ascii_lowered(name);
+			// Where letter case does not count, the other spelling opens the very file the plug-in reads.
+			if (lowered == settings) {
+				if (name != names::settings_file && !same_file(it->path(), wanted))
+					found.push_back({ it->path(), true });
+				continue;
+			}
+			std::string_view stem = lowered;
+			bool extended = false;
+			while (stem.ends_with(".txt") || stem.ends_with(".ini")) {
+				stem.remove_suffix(4);
+				extended = true;
+			}
+			if (extended && stem == product)
+				found.push_back({ it->path(), false });
+		}
+		std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+		return found;
 	}
 }

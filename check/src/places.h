@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace check
 {
@@ -59,12 +60,27 @@ namespace check
 	// mod's own.
 	std::string settings_copy(const std::filesystem::path& program, const std::filesystem::path& game);
 
-	// With Mod Organizer 2 (the check run from a mod's folder): the mod's own Orvelline.ini, when
-	// one in the overwrite folder hides it from the game; and that one.
-	struct HiddenCopy
+	// With Mod Organizer 2 (the check run from a mod's folder): where the mod's own Orvelline.ini
+	// and the overwrite folder's lie, whether or not they are there.
+	struct ModCopies
 	{
 		std::filesystem::path mod;
 		std::filesystem::path overwrite;
 	};
-	std::optional<HiddenCopy> hidden_mod_copy(const std::filesystem::path& program);
+	std::optional<ModCopies> mod_copies(const std::filesystem::path& program);
+
+	// The mod's own Orvelline.ini, when one in the overwrite folder hides it from the game; and
+	// that one.
+	std::optional<ModCopies> hidden_mod_copy(const std::filesystem::path& program);
+
+	// A file where Orvelline.ini belongs whose name misses it, which the plug-in never reads: an
+	// extension added or in place of .ini (Notepad's Save with extensions hidden makes
+	// Orvelline.ini.txt), or the name in other letter case in a folder that tells case apart.
+	struct Misnamed
+	{
+		std::filesystem::path path;
+		bool letter_case;
+	};
+	// In the order of their names.
+	std::vector<Misnamed> misnamed_settings(const std::filesystem::path& folder);
 }

@@ -393,3 +393,81 @@ TEST(SettingsAccount, AModCopyThatTheOverwriteCopyHidesIsNamed)
 		<< run.out;
 	EXPECT_TRUE(last_line(run.out).starts_with(warned)) << run.out;
 }
+
+// Notepad with extensions hidden saves Orvelline.ini.txt, which Explorer then shows as
+// Orvelline.ini; after one start the plug-in's own file stands beside it, and the player goes on
+// editing the one it never reads.
+TEST(SettingsAccount, AFileWhoseNameMissesTheSettingsFileIsNamedWithHowToRenameIt)
+{
+	const std::string rule = "[General]\r\nbNoFastTravelOutsideShip = true\r\n";
+	const std::string explorer = "File Explorer hides file name extensions unless told otherwise, so it may show the "
+								 "file as ";
+	const std::string extensions = ": to see whole names, tick File name extensions under View (in Windows 11: View, "
+								   "then Show)\n";
+	const struct
+	{
+		const char* name;
+		std::string file;  // in the plug-in folder, holding the rule
+		bool keep_ini;     // the Orvelline.ini the first start wrote stays beside it
+		std::string lines;
+	} rows[] = {
+		{ .name = "Orvelline.ini.txt alone",
+			.file = "Orvelline.ini.txt",
+			.keep_ini = false,
+			.lines = "[FAIL] Settings: Data\\SFSE\\Plugins\\Orvelline.ini.txt is not read: the plug-in reads only a "
+					 "file named exactly Orvelline.ini\n"
+					 "       Fix: rename Orvelline.ini.txt to Orvelline.ini; "
+				+ explorer + "Orvelline.ini" + extensions },
+		{ .name = "Orvelline.ini.txt beside Orvelline.ini",
+			.file = "Orvelline.ini.txt",
+			.keep_ini = true,
+			.lines = "[FAIL] Settings: Data\\SFSE\\Plugins\\Orvelline.ini.txt is not read: the plug-in reads only a "
+					 "file named exactly Orvelline.ini, and reads the Orvelline.ini beside it\n"
+					 "       Fix: copy the lines you want from Orvelline.ini.txt into the Orvelline.ini beside it, "
+					 "then delete Orvelline.ini.txt; "
+				+ explorer + "Orvelline.ini" + extensions },
+		{ .name = "Orvelline.txt",
+			.file = "Orvelline.txt",
+			.keep_ini = false,
+			.lines = "[FAIL] Settings: Data\\SFSE\\Plugins\\Orvelline.txt is not read: the plug-in reads only a file "
+					 "named exactly Orvelline.ini\n"
+					 "       Fix: rename Orvelline.txt to Orvelline.ini; "
+				+ explorer + "Orvelline" + extensions },
+		{ .name = "Orvelline.ini.ini beside Orvelline.ini",
+			.file = "Orvelline.ini.ini",
+			.keep_ini = true,
+			.lines = "[FAIL] Settings: Data\\SFSE\\Plugins\\Orvelline.ini.ini is not read: the plug-in reads only a "
+					 "file named exactly Orvelline.ini, and reads the Orvelline.ini beside it\n"
+					 "       Fix: copy the lines you want from Orvelline.ini.ini into the Orvelline.ini beside it, "
+					 "then delete Orvelline.ini.ini; "
+				+ explorer + "Orvelline.ini" + extensions },
+		// Only the Unix side makes two names that differ in case alone, as a folder that tells case
+		// apart holds them.
+		{ .name = "orvelline.ini beside Orvelline.ini in a folder that tells case apart",
+			.file = "orvelline.ini",
+			.keep_ini = true,
+			.lines = "[FAIL] Settings: Data\\SFSE\\Plugins\\orvelline.ini is not read: the plug-in reads only "
+					 "Orvelline.ini, written so, and this folder tells letter case apart (as folders under Wine and "
+					 "Proton can), so it reads the Orvelline.ini beside it\n"
+					 "       Fix: copy the lines you want from orvelline.ini into the Orvelline.ini beside it, then "
+					 "delete orvelline.ini, capitals as here\n" },
+		// Where case does not count, the other spelling is the file the plug-in reads.
+		{ .name = "orvelline.ini alone", .file = "orvelline.ini", .keep_ini = false, .lines = "" },
+		{ .name = "the archive's own text files", .file = "Orvelline-readme.txt", .keep_ini = true, .lines = "" },
+	};
+	for (const auto& row : rows) {
+		SCOPED_TRACE(row.name);
+		const auto game = installed(std::string("account_misnamed_") + std::to_string(&row - rows));
+		if (!row.keep_ini)
+			fs::remove(game.ini_path());
+		game.write("Data/SFSE/Plugins/written.tmp", rule);
+		run_unix_and_wait("mv '" + unix_path(game.plugins() / "written.tmp") + "' '" + unix_path(game.plugins()) + "/"
+			+ row.file + "'");
+		const auto run = run_check(game);
+		EXPECT_EQ(run.exit_code, row.lines.empty() ? 0u : 1u) << run.out;
+		if (row.lines.empty())
+			EXPECT_EQ(run.out.find("[FAIL]"), std::string::npos) << run.out;
+		else
+			EXPECT_NE(run.out.find(row.lines), std::string::npos) << run.out;
+	}
+}
