@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -199,6 +200,56 @@ namespace check
 					game_exe));
 		}
 
+		// The settings that a copy of Orvelline.ini turns on, read by the plug-in's own parser into
+		// settings of their own, so that the game's stay those of the copy it reads. None for a
+		// copy that is not there or not read.
+		std::vector<std::string_view> rules_in(const fs::path& path)
+		{
+			namespace config = DKUtil::Config::detail;
+			std::vector<std::string_view> on;
+			win::file_reader file(path.native());
+			if (!file.is_open())
+				return on;
+			std::string bytes;
+			char chunk[4096];
+			for (std::size_t got; (got = file.read(chunk, sizeof chunk)) > 0;)
+				bytes.append(chunk, got);
+			std::deque<Boolean> own;
+			config::SettingsTable table;
+			for (const auto& entry : settings::registered) {
+				own.emplace_back(entry.setting.key(), entry.setting.section());
+				config::register_setting(table, own.back(), entry.default_value);
+			}
+			config::Ini parser(1, utf8(path), plugin::names::settings_file.data(), "", table);
+			std::vector<config::Problem> ignored;
+			parser.report_into(&ignored);
+			parser.Parse(config::settings_text_of(std::move(bytes)));
+			for (std::size_t i = 0; i < own.size(); ++i)
+				if (own[i].value())
+					on.push_back(settings::registered[i].setting.key());
+			return on;
+		}
+
+		// The rules that an unread copy holds and the read one lacks: a rule the player wrote that
+		// does nothing.
+		std::vector<std::string_view> rules_lost(const fs::path& unread, const fs::path& read)
+		{
+			const auto read_on = rules_in(read);
+			std::vector<std::string_view> lost;
+			for (const auto key : rules_in(unread))
+				if (std::find(read_on.begin(), read_on.end(), key) == read_on.end())
+					lost.push_back(key);
+			return lost;
+		}
+
+		std::string rules_text(const std::vector<std::string_view>& keys)
+		{
+			std::vector<std::string> lines;
+			for (const auto key : keys)
+				lines.push_back(fmt::format("{} = true", key));
+			return fmt::format("{}", fmt::join(lines, " and "));
+		}
+
 		// Some guides send players to Documents\My Games\Starfield\Data, where the game finds loose
 		// files; the script extender never loads a plug-in from there, and the plug-in reads its
 		// settings only below the game folder. Some mod managers, though, make that folder (or one
@@ -226,12 +277,19 @@ namespace check
 					fmt::format("delete it there; the plug-in belongs in {} in the game folder", utf8(plugins_folder)));
 			// Where the plug-in never runs, no settings file matters.
 			const auto ini = plugins_folder / plugin::names::settings_file;
-			if (runs && present(documents / ini) && !linked(ini))
-				report.warn("Settings", fmt::format("{} is never read", utf8(documents / ini)),
-					present(folder / ini)
-						? fmt::format("make your edits in {}, then delete the copy in Documents", settings)
-						: fmt::format(
-							"move it into {} in the game folder, where the plug-in reads it", utf8(plugins_folder)));
+			if (!runs || !present(documents / ini) || linked(ini))
+				return;
+			const auto fix = present(folder / ini)
+				? fmt::format("make your edits in {}, then delete the copy in Documents", settings)
+				: fmt::format("move it into {} in the game folder, where the plug-in reads it", utf8(plugins_folder));
+			if (const auto lost = rules_lost(documents / ini, folder / ini); !lost.empty())
+				report.fail("Settings",
+					fmt::format("{} is never read, and it holds {}, which the copy the game reads, {}, does not: the "
+								"rule written there is not applied",
+						utf8(documents / ini), rules_text(lost), settings),
+					fix);
+			else
+				report.warn("Settings", fmt::format("{} is never read", utf8(documents / ini)), fix);
 		}
 
 		void check_plugin(const fs::path& folder, const fs::path& program, Report& report)
@@ -675,14 +733,33 @@ namespace check
 		}
 		// On a game version the script extender skips, no setting or file of the plug-in matters.
 		if (game.runs) {
-			if (const auto hidden = hidden_mod_copy(search.program))
+			if (const auto hidden = hidden_mod_copy(search.program)) {
+				const auto text = fmt::format("{} is not read: Mod Organizer 2's overwrite folder holds {}, which wins "
+											  "over every mod, and the game reads that one",
+					utf8(hidden->mod), utf8(hidden->overwrite));
+				const auto fix = fmt::format("make your edits in {}; or, to have the mod's copy read, delete the one "
+											 "in the overwrite folder",
+					utf8(hidden->overwrite));
+				if (const auto lost = rules_lost(hidden->mod, hidden->overwrite); !lost.empty())
+					report.fail("Settings",
+						fmt::format("{}, which lacks the mod's {}: the rule written there is not applied", text,
+							rules_text(lost)),
+						fix);
+				else
+					report.warn("Settings", text, fix);
+			} else if (const auto copies = mod_copies(search.program);
+					   copies && present(copies->mod) && !present(copies->overwrite)) {
+				// Replace empties the mod's folder before it installs the new archive.
 				report.warn("Settings",
-					fmt::format("{} is not read: Mod Organizer 2's overwrite folder holds {}, which wins over every "
-								"mod, and the game reads that one",
-						utf8(hidden->mod), utf8(hidden->overwrite)),
-					fmt::format("make your edits in {}; or, to have the mod's copy read, delete the one in the "
-								"overwrite folder",
-						utf8(hidden->overwrite)));
+					fmt::format("{} lies in the mod's own folder, and the game reads it there: updating the mod in "
+								"Mod Organizer 2 with Replace deletes it, and your settings with it",
+						utf8(copies->mod)),
+					fmt::format("keep it in one of two ways: update the mod with Merge, which keeps the files that "
+								"the new archive does not bring, choosing \"Set in Orvelline.ini\" in its "
+								"installer; or move {} into {}, Mod Organizer 2's overwrite folder, which no update "
+								"of a mod touches and which wins over every mod",
+						utf8(copies->mod), utf8(copies->overwrite.parent_path())));
+			}
 			std::vector<fs::path> folders{ game_folder / plugins_folder };
 			if (const auto copies = mod_copies(search.program))
 				for (const auto& copy : { copies->mod, copies->overwrite })

@@ -369,29 +369,116 @@ TEST(SettingsAccount, WhereThePlugInMustWriteTheCheckTriesIt)
 	}
 }
 
-// Mod Organizer 2 shows the game its overwrite folder's copy over every mod's: a rule file that a
-// later installer choice put in the mod's folder is then hidden.
-TEST(SettingsAccount, AModCopyThatTheOverwriteCopyHidesIsNamed)
+// A copy that the game never reads: in the Documents Data folder, where some guides send players,
+// or with Mod Organizer 2, a mod's copy that the overwrite folder's hides, or the mod's copy that an
+// update by Replace deletes. A rule that only such a copy holds does nothing.
+TEST(SettingsAccount, ACopyTheGameNeverReadsFailsWhereItHoldsARuleTheReadOneLacks)
 {
-	const auto game = installed("account_hidden");
-	const auto mod = game.root() / "mo2" / "mods" / "Orvelline" / "SFSE" / "Plugins";
-	const auto overwrite = game.root() / "mo2" / "overwrite" / "SFSE" / "Plugins";
-	fs::create_directories(mod);
-	fs::create_directories(overwrite);
-	fs::rename(game.plugins() / "orvelline-check.exe", mod / "orvelline-check.exe");
-	game.write(mod / "Orvelline.ini", "[General]\r\nbNoFastTravelOutsideShip = true\r\n");
-	game.write(overwrite / "Orvelline.ini", "[General]\r\nbNoFastTravelOutsideShip = false\r\n");
-	const auto run = run_check_at(game, mod / "orvelline-check.exe");
-	EXPECT_EQ(run.exit_code, 0u) << run.out;
-	EXPECT_NE(run.out.find("[WARN] Settings: " + (mod / "Orvelline.ini").string()
-				  + " is not read: Mod Organizer 2's overwrite folder holds " + (overwrite / "Orvelline.ini").string()
-				  + ", which wins over every mod, and the game reads that one\n"
-					"       Fix: make your edits in "
-				  + (overwrite / "Orvelline.ini").string()
-				  + "; or, to have the mod's copy read, delete the one in the overwrite folder\n"),
-		std::string::npos)
-		<< run.out;
-	EXPECT_TRUE(last_line(run.out).starts_with(warned)) << run.out;
+	const std::string rule = "[General]\r\nbNoFastTravelOutsideShip = true\r\n";
+	const std::string off = "[General]\r\nbNoFastTravelOutsideShip = false\r\n";
+	const auto documents_data = e2e::game_documents_folder() / "Data";
+	const auto documents_ini = (documents_data / "SFSE" / "Plugins" / "Orvelline.ini").string();
+	const std::string none = "none";
+	const struct
+	{
+		const char* name;
+		std::string documents = {};  // the copies' texts: empty for none
+		std::string game = {};       // the game folder's: empty for the first start's, none for none
+		std::string mod = {};        // with Mod Organizer 2, the check then run from the mod's folder
+		std::string overwrite = {};
+		std::string lines;  // {root} for the test's folder, {mod} and {overwrite} for the two copies
+		std::uint32_t exit_code;
+	} rows[] = {
+		{ .name = "a rule in the Documents copy, both settings off in the game's",
+			.documents = rule,
+			.lines = "[FAIL] Settings: " + documents_ini
+				+ " is never read, and it holds bNoFastTravelOutsideShip = true, which the copy the game reads, " + copy
+				+ ", does not: the rule written there is not applied\n"
+				  "       Fix: make your edits in "
+				+ copy + ", then delete the copy in Documents\n",
+			.exit_code = 1 },
+		{ .name = "a rule in the Documents copy, none in the game folder",
+			.documents = rule,
+			.game = none,
+			.lines = "[FAIL] Settings: " + documents_ini
+				+ " is never read, and it holds bNoFastTravelOutsideShip = true, which the copy the game reads, " + copy
+				+ ", does not: the rule written there is not applied\n"
+				  "       Fix: move it into Data\\SFSE\\Plugins in the game folder, where the plug-in reads it\n",
+			.exit_code = 1 },
+		{ .name = "the same rule in the Documents copy and the game's",
+			.documents = rule,
+			.game = rule,
+			.lines = "[WARN] Settings: " + documents_ini
+				+ " is never read\n"
+				  "       Fix: make your edits in "
+				+ copy + ", then delete the copy in Documents\n",
+			.exit_code = 0 },
+		{ .name = "a rule in the mod's copy that the overwrite copy hides",
+			.mod = rule,
+			.overwrite = off,
+			.lines = "[FAIL] Settings: {mod} is not read: Mod Organizer 2's overwrite folder holds {overwrite}, which "
+					 "wins over every mod, and the game reads that one, which lacks the mod's "
+					 "bNoFastTravelOutsideShip = true: the rule written there is not applied\n"
+					 "       Fix: make your edits in {overwrite}; or, to have the mod's copy read, delete the one in "
+					 "the overwrite folder\n",
+			.exit_code = 1 },
+		{ .name = "the same rule in the mod's copy and the overwrite copy",
+			.mod = rule,
+			.overwrite = rule,
+			.lines = "[WARN] Settings: {mod} is not read: Mod Organizer 2's overwrite folder holds {overwrite}, which "
+					 "wins over every mod, and the game reads that one\n"
+					 "       Fix: make your edits in {overwrite}; or, to have the mod's copy read, delete the one in "
+					 "the overwrite folder\n",
+			.exit_code = 0 },
+		// The rule choice of the installer puts it there, and so does a player tidying up overwrite.
+		{ .name = "the settings in the mod's own folder alone",
+			.mod = rule,
+			.lines = "[WARN] Settings: {mod} lies in the mod's own folder, and the game reads it there: updating the "
+					 "mod in Mod Organizer 2 with Replace deletes it, and your settings with it\n"
+					 "       Fix: keep it in one of two ways: update the mod with Merge, which keeps the files that "
+					 "the new archive does not bring, choosing \"Set in Orvelline.ini\" in its installer; or move "
+					 "{mod} into {root}\\mo2\\overwrite\\SFSE\\Plugins, Mod Organizer 2's overwrite folder, which "
+					 "no update of a mod touches and which wins over every mod\n",
+			.exit_code = 0 },
+	};
+	for (const auto& row : rows) {
+		SCOPED_TRACE(row.name);
+		const auto game = installed(std::string("account_unread_copy_") + std::to_string(&row - rows));
+		const bool mo2 = !row.mod.empty() || !row.overwrite.empty();
+		const auto mod = game.root() / "mo2" / "mods" / "Orvelline" / "SFSE" / "Plugins";
+		const auto overwrite = game.root() / "mo2" / "overwrite" / "SFSE" / "Plugins";
+		fs::create_directories(mod);
+		fs::create_directories(overwrite);
+		fs::remove_all(documents_data);
+		if (!row.documents.empty()) {
+			fs::create_directories(documents_data / "SFSE" / "Plugins");
+			game.write(documents_ini, row.documents);
+		}
+		if (row.game == none)
+			fs::remove(game.ini_path());
+		else if (!row.game.empty())
+			game.write(game.ini_path(), row.game);
+		if (!row.mod.empty())
+			game.write(mod / "Orvelline.ini", row.mod);
+		if (!row.overwrite.empty())
+			game.write(overwrite / "Orvelline.ini", row.overwrite);
+		const auto check = mo2 ? mod / "orvelline-check.exe" : game.plugins() / "orvelline-check.exe";
+		if (mo2)
+			fs::rename(game.plugins() / "orvelline-check.exe", check);
+		const auto run = run_check_at(game, check);
+		fs::remove_all(documents_data);
+		auto lines = row.lines;
+		for (const auto& [mark, path] :
+			{ std::pair<std::string, std::string>{ "{mod}", (mod / "Orvelline.ini").string() },
+				{ "{overwrite}", (overwrite / "Orvelline.ini").string() }, { "{root}", game.root().string() } })
+			for (auto at = lines.find(mark); at != std::string::npos; at = lines.find(mark))
+				lines.replace(at, mark.size(), path);
+		EXPECT_EQ(run.exit_code, row.exit_code) << run.out;
+		EXPECT_NE(run.out.find(lines), std::string::npos) << run.out;
+		if (row.exit_code == 0) {
+			EXPECT_TRUE(last_line(run.out).starts_with(warned)) << run.out;
+		}
+	}
 }
 
 // Notepad with extensions hidden saves Orvelline.ini.txt, which Explorer then shows as
