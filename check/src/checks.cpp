@@ -94,10 +94,10 @@ namespace check
 					fmt::format("{} {}: the script extender does not load Orvelline on this game version and lists "
 								"it as incompatible in sfse.txt, so nothing of Orvelline runs and its settings change "
 								"nothing; Orvelline runs on game versions {} only",
-						game_exe, version.to_string("."), plugin::loading_range_text()),
+						game_exe, version.to_string("."), loading_range_text()),
 					fmt::format("there is none on this game version: no setting, file or other build makes Orvelline "
-								"run on it; you may remove Orvelline ({}), which does nothing here",
-						utf8(plugins_folder / plugin::names::plugin_file)));
+								"run on it; you may remove Orvelline's files from {} ({}), which do nothing here",
+						utf8(plugins_folder), fmt::join(orvelline::names::installed_files, ", ")));
 				// The game line has said it all: on this version none of the plug-in's code runs.
 				return { .version = version,
 					.unchecked
@@ -142,6 +142,16 @@ namespace check
 				"script extender and Orvelline work on the Steam game");
 		}
 
+		// The build of the script extender to install for a game version, and where it comes from.
+		std::string build_for(REL::Version version)
+		{
+			const auto short_version = fmt::format("{}.{}.{}", version.major, version.minor, version.patch);
+			const auto release = script_extender_release(version);
+			return release
+				? fmt::format("SFSE {}, the build for game version {}, {}", *release, short_version, sfse_source)
+				: fmt::format("the script extender's build for game version {}, {}", short_version, sfse_source);
+		}
+
 		// Only the loader starts the game with the script extender, which loads the plug-ins.
 		// Answers whether the loader is there.
 		bool check_loader(const fs::path& folder, std::optional<REL::Version> version, Report& report)
@@ -150,12 +160,8 @@ namespace check
 				report.ok("Script extender", loader_exe);
 				return true;
 			}
-			const auto release = version ? script_extender_release(*version) : std::nullopt;
-			const auto build = release
-				? fmt::format(
-					"SFSE {}, the build for game version {}.{}.{}, {}, into the game folder: its {} and {} go "
-					"beside {}",
-					*release, version->major, version->minor, version->patch, sfse_source, loader_exe,
+			const auto build = version && script_extender_release(*version)
+				? fmt::format("{}, into the game folder: its {} and {} go beside {}", build_for(*version), loader_exe,
 					runtime_dll_name(*version, Platform::steam), game_exe)
 				: fmt::format("the script extender's build for your game version, {}, into the game folder, beside {}",
 					sfse_source, game_exe);
@@ -170,7 +176,6 @@ namespace check
 		void check_runtime(const fs::path& folder, REL::Version version, Platform platform, Report& report)
 		{
 			const auto wanted = runtime_dll_name(version, platform);
-			const auto short_version = fmt::format("{}.{}.{}", version.major, version.minor, version.patch);
 			if (present(folder / wanted)) {
 				report.ok("Script extender",
 					fmt::format("{}, the runtime for game version {}", wanted, version.to_string(".")));
@@ -192,12 +197,9 @@ namespace check
 			const auto text = others.empty()
 				? fmt::format("{}, nor any other beside it", missing)
 				: fmt::format("{}; beside it there is:\n{}", missing, fmt::join(others, "\n"));
-			const auto release = script_extender_release(version);
-			const auto build = release ? fmt::format("SFSE {}, the build for game version {},", *release, short_version)
-									   : fmt::format("the script extender's build for game version {}", short_version);
 			report.fail("Script extender", text,
-				fmt::format("install {} into the game folder: its {} and {} go beside {}", build, loader_exe, wanted,
-					game_exe));
+				fmt::format("install {}, into the game folder: its {} and {} go beside {}", build_for(version),
+					loader_exe, wanted, game_exe));
 		}
 
 		// The settings that a copy of Orvelline.ini turns on, read by the plug-in's own parser into
@@ -494,8 +496,8 @@ namespace check
 		}
 
 		// With no file yet, the plug-in writes one at the next start; where it cannot, the game
-		// shows a box at every start.
-		void check_settings_folder(DKUtil::Config::detail::Ini& parser, const std::string& copy, Report& report)
+		// shows a box at every start. Answers whether it can.
+		bool check_settings_folder(DKUtil::Config::detail::Ini& parser, const std::string& copy, Report& report)
 		{
 			const auto& path = parser.file_path();
 			const auto folder = fs::path(path).parent_path();
@@ -504,7 +506,7 @@ namespace check
 				report.ok("Settings",
 					fmt::format(
 						"{} is not there yet: the plug-in writes it with the defaults at the next start", path));
-				return;
+				return true;
 			}
 			report.fail("Settings",
 				fmt::format("{} is not there yet, and the plug-in cannot write it: no file can be made in {} ({}), so "
@@ -516,6 +518,7 @@ namespace check
 							"access guards the folder, allow Starfield.exe there (Virus & threat protection, "
 							"Ransomware protection)",
 					utf8(folder), copy));
+			return false;
 		}
 
 		// Where the check asks for an edit of a file that is not there yet: how it comes to be.
@@ -614,8 +617,11 @@ namespace check
 			auto& parser = dynamic_cast<config::Ini&>(file.parser());
 			const auto& path = parser.file_path();
 			const bool missing = !present(fs::path(path));
+			// Where the plug-in cannot write the file, the failure above says so: no word of a start
+			// that writes it.
+			bool to_make = false;
 			if (missing) {
-				check_settings_folder(parser, copy, report);
+				to_make = check_settings_folder(parser, copy, report);
 			} else {
 				std::vector<config::Problem> problems;
 				parser.report_into(&problems);
@@ -652,8 +658,8 @@ namespace check
 				report.info("Settings",
 					fmt::format(
 						"{}, so Orvelline changes nothing in the game until you set one of them to true in {}{}", *off,
-						copy, missing ? when_not_there(parser) : std::string()));
-				report.changes_nothing(copy, *all_off(settings::registered, true), missing);
+						copy, to_make ? when_not_there(parser) : std::string()));
+				report.changes_nothing(copy, *all_off(settings::registered, true), to_make);
 			}
 		}
 	}

@@ -173,14 +173,19 @@ namespace check
 			return fmt::format("then delete {}, in which the move leaves only {}", utf8(made), fmt::join(left, ", "));
 		}
 
-		// Orvelline's own files in a plug-in folder: its name starts each of them.
+		// Orvelline's own files in a plug-in folder: those the archive installs, and the settings.
 		std::vector<std::string> own_files(const fs::path& plugins)
 		{
+			const auto own = [](std::string_view name) {
+				return win::ascii_iequal(name, names::settings_file)
+					|| std::any_of(std::begin(names::installed_files), std::end(names::installed_files),
+						[&](std::string_view file) { return win::ascii_iequal(name, file); });
+			};
 			std::vector<std::string> files;
 			std::error_code error;
 			for (fs::directory_iterator it(plugins, error), end; !error && it != end; it.increment(error)) {
 				const auto name = utf8(it->path().filename());
-				if (!is_folder(it->path()) && win::ascii_lowered(name).starts_with("orvelline"))
+				if (!is_folder(it->path()) && own(name))
 					files.push_back(name);
 			}
 			std::sort(files.begin(), files.end());

@@ -1,5 +1,6 @@
 #include "script_extender.h"
 
+#include "plugin/record.h"
 #include "win/ascii.h"
 
 #include <fmt/format.h>
@@ -72,5 +73,14 @@ namespace check
 			if (entry.game.major == game.major && entry.game.minor == game.minor && entry.game.patch == game.patch)
 				return entry.release;
 		return std::nullopt;
+	}
+
+	std::string loading_range_text()
+	{
+		auto last = plugin::first_loading_game;
+		for (const auto& entry : releases)
+			if (plugin::host_loads_on(entry.game) && last < entry.game)
+				last = entry.game;
+		return fmt::format("{} to {}", plugin::first_loading_game.to_string("."), last.to_string("."));
 	}
 }

@@ -27,4 +27,8 @@ namespace check
 	// The script extender's release built for a game version, from its release tags ("0.2.6" for
 	// 1.10.32), or nothing for a version no release names.
 	std::optional<std::string_view> script_extender_release(REL::Version game);
+
+	// The game versions the script extender loads Orvelline on, as players read them: from the
+	// first to the last that a release of it is built for ("1.8.86.0 to 1.13.61.0").
+	std::string loading_range_text();
 }

@@ -289,9 +289,10 @@ TEST(InstallationCheck, OnEachGameVersionSaysWhetherTheScriptExtenderLoadsThePlu
 		return "[FAIL] Game: Starfield.exe " + version
 			+ ": the script extender does not load Orvelline on this game version and lists it as incompatible in "
 			  "sfse.txt, so nothing of Orvelline runs and its settings change nothing; Orvelline runs on game "
-			  "versions 1.8.86.0 up to the last version before 1.14.70.0 only\n"
+			  "versions 1.8.86.0 to 1.13.61.0 only\n"
 			  "       Fix: there is none on this game version: no setting, file or other build makes Orvelline run "
-			  "on it; you may remove Orvelline (Data\\SFSE\\Plugins\\Orvelline.dll), which does nothing here\n"
+			  "on it; you may remove Orvelline's files from Data\\SFSE\\Plugins ("
+			+ fmt::format("{}", fmt::join(orvelline::names::installed_files, ", ")) + "), which do nothing here\n"
 			+ steam_installation + "[INFO] Address library: not checked: on game version " + version
 			+ " nothing of Orvelline runs\n"
 			  "[INFO] Call sites: not checked: on game version "

@@ -20,6 +20,9 @@ using namespace check_fixture;
 
 namespace
 {
+	// Where the fixes say the script extender's builds come from.
+	const std::string sfse_source = "from https://sfse.silverlock.org or https://www.nexusmods.com/starfield/mods/106";
+
 	using Change = std::function<void(const e2e::GameFolder&)>;
 
 	// The game as the Microsoft Store installs it, with the library under that platform's name.
@@ -64,14 +67,16 @@ TEST(InstallationCheckRequirements, TheScriptExtenderRuntimeIsTheOneForTheGameVe
 				.lines = "[FAIL] Script extender: no sfse_1_10_32.dll, the runtime that sfse_loader.exe starts for "
 						 "game version 1.10.32.0 (Steam); beside it there is:\n"
 						 "       sfse_1_10_31.dll: SFSE for 1.10.31.0\n"
-						 "       Fix: install SFSE 0.2.6, the build for game version 1.10.32, into the game folder: "
-						 "its sfse_loader.exe and sfse_1_10_32.dll go beside Starfield.exe\n" },
+						 "       Fix: install SFSE 0.2.6, the build for game version 1.10.32, "
+					+ sfse_source
+					+ ", into the game folder: its sfse_loader.exe and sfse_1_10_32.dll go beside Starfield.exe\n" },
 			{ .name = "no runtime at all",
 				.change = [](const e2e::GameFolder& g) { fs::remove(g.root() / "sfse_1_10_32.dll"); },
 				.lines = "[FAIL] Script extender: no sfse_1_10_32.dll, the runtime that sfse_loader.exe starts for "
 						 "game version 1.10.32.0 (Steam), nor any other beside it\n"
-						 "       Fix: install SFSE 0.2.6, the build for game version 1.10.32, into the game folder: "
-						 "its sfse_loader.exe and sfse_1_10_32.dll go beside Starfield.exe\n" },
+						 "       Fix: install SFSE 0.2.6, the build for game version 1.10.32, "
+					+ sfse_source
+					+ ", into the game folder: its sfse_loader.exe and sfse_1_10_32.dll go beside Starfield.exe\n" },
 			{ .name = "the Microsoft Store's runtime on Steam, beside an older one",
 				.change =
 					[](const e2e::GameFolder& g) {
@@ -109,8 +114,9 @@ TEST(InstallationCheckRequirements, TheScriptExtenderRuntimeIsTheOneForTheGameVe
 						replace_runtime(g, "sfse_1_13_61.dll", "sfse_1_12_36.dll");
 					},
 				.lines = "       sfse_1_12_36.dll: SFSE for 1.12.36.0\n"
-						 "       Fix: install SFSE 0.2.11 or 0.2.12, the build for game version 1.13.61, into the "
-						 "game folder: its sfse_loader.exe and sfse_1_13_61.dll go beside Starfield.exe\n" },
+						 "       Fix: install SFSE 0.2.11 or 0.2.12, the build for game version 1.13.61, "
+					+ sfse_source
+					+ ", into the game folder: its sfse_loader.exe and sfse_1_13_61.dll go beside Starfield.exe\n" },
 		});
 }
 

@@ -328,6 +328,13 @@ TEST(SettingsAccount, WhereThePlugInMustWriteTheCheckTriesIt)
 					  + "\n"),
 			std::string::npos)
 			<< run.out;
+		EXPECT_NE(run.out.find(setting_lines({ false, false })
+					  + "[INFO] Settings: both settings are false, so Orvelline changes nothing in the game until "
+						"you set one of them to true in "
+					  + copy + "\n"),
+			std::string::npos)
+			<< run.out;
+		EXPECT_TRUE(last_line(run.out).ends_with("until you set one to true in " + copy + ".\n")) << run.out;
 		EXPECT_EQ(listing(game.plugins()), before);
 		const auto started = game.run({ "--answer", "no" });
 		const auto boxes = started.lines_starting("box ");
