@@ -569,15 +569,15 @@ namespace check
 		}
 
 		// Files that the player may edit for Orvelline.ini, and that the plug-in never reads; named
-		// below the game folder where they lie in it.
+		// below the game folder where they lie in its plug-in folder, else in full.
 		void check_misnamed(const fs::path& game_folder, const std::vector<fs::path>& folders, Report& report)
 		{
 			const auto& wanted = plugin::names::settings_file;
 			for (const auto& folder : folders) {
 				for (const auto& misnamed : misnamed_settings(folder)) {
-					const auto relative = misnamed.path.lexically_relative(game_folder);
-					const auto shown
-						= relative.empty() || *relative.begin() == ".." ? utf8(misnamed.path) : utf8(relative);
+					const auto shown = folder == game_folder / plugins_folder
+						? utf8(plugins_folder / misnamed.path.filename())
+						: utf8(misnamed.path);
 					const auto name = utf8(misnamed.path.filename());
 					const bool beside = present(folder / wanted);
 					const auto keep = beside ? fmt::format("copy the lines you want from {} into the {} beside it, "

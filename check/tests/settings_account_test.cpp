@@ -501,9 +501,12 @@ TEST(SettingsAccount, AFileWhoseNameMissesTheSettingsFileIsNamedWithHowToRenameI
 	const struct
 	{
 		const char* name;
-		std::string file;  // in the plug-in folder, holding the rule
-		bool keep_ini;     // the Orvelline.ini the first start wrote stays beside it
-		std::string lines;
+		std::string file;   // in the plug-in folder, holding the rule
+		bool keep_ini;      // the Orvelline.ini the first start wrote stays beside it
+		std::string lines;  // {folder} for the folder of a Mod Organizer 2 row
+		// With Mod Organizer 2, the check run from the mod's folder: the folder of the file below
+		// the test's folder.
+		fs::path mo2 = {};
 	} rows[] = {
 		{ .name = "Orvelline.ini.txt alone",
 			.file = "Orvelline.ini.txt",
@@ -545,6 +548,15 @@ TEST(SettingsAccount, AFileWhoseNameMissesTheSettingsFileIsNamedWithHowToRenameI
 					 "Proton can), so it reads the Orvelline.ini beside it\n"
 					 "       Fix: copy the lines you want from orvelline.ini into the Orvelline.ini beside it, then "
 					 "delete orvelline.ini, capitals as here\n" },
+		// What the game writes lands in the overwrite folder, where the player edits it.
+		{ .name = "Orvelline.ini.txt in Mod Organizer 2's overwrite folder",
+			.file = "Orvelline.ini.txt",
+			.keep_ini = true,
+			.lines = "[FAIL] Settings: {folder}\\Orvelline.ini.txt is not read: the plug-in reads only a file named "
+					 "exactly Orvelline.ini\n"
+					 "       Fix: rename Orvelline.ini.txt to Orvelline.ini; "
+				+ explorer + "Orvelline.ini" + extensions,
+			.mo2 = "mo2\\overwrite\\SFSE\\Plugins" },
 		// Where case does not count, the other spelling is the file the plug-in reads.
 		{ .name = "orvelline.ini alone", .file = "orvelline.ini", .keep_ini = false, .lines = "" },
 		{ .name = "the archive's own text files", .file = "Orvelline-readme.txt", .keep_ini = true, .lines = "" },
@@ -554,14 +566,26 @@ TEST(SettingsAccount, AFileWhoseNameMissesTheSettingsFileIsNamedWithHowToRenameI
 		const auto game = installed(std::string("account_misnamed_") + std::to_string(&row - rows));
 		if (!row.keep_ini)
 			fs::remove(game.ini_path());
-		game.write("Data/SFSE/Plugins/written.tmp", rule);
-		run_unix_and_wait("mv '" + unix_path(game.plugins() / "written.tmp") + "' '" + unix_path(game.plugins()) + "/"
-			+ row.file + "'");
-		const auto run = run_check(game);
-		EXPECT_EQ(run.exit_code, row.lines.empty() ? 0u : 1u) << run.out;
-		if (row.lines.empty())
+		const auto folder = row.mo2.empty() ? game.plugins() : game.root() / row.mo2;
+		const auto mod = game.root() / "mo2" / "mods" / "Orvelline" / "SFSE" / "Plugins";
+		if (!row.mo2.empty()) {
+			fs::create_directories(folder);
+			fs::create_directories(mod);
+			fs::rename(game.plugins() / "orvelline-check.exe", mod / "orvelline-check.exe");
+		}
+		game.write(folder / "written.tmp", rule);
+		run_unix_and_wait(
+			"mv '" + unix_path(folder / "written.tmp") + "' '" + unix_path(folder) + "/" + row.file + "'");
+		const auto run = run_check_at(
+			game, row.mo2.empty() ? game.plugins() / "orvelline-check.exe" : mod / "orvelline-check.exe");
+		auto lines = row.lines;
+		if (const auto at = lines.find("{folder}"); at != std::string::npos)
+			lines.replace(at, 8, folder.string());
+		EXPECT_EQ(run.exit_code, lines.empty() ? 0u : 1u) << run.out;
+		if (lines.empty()) {
 			EXPECT_EQ(run.out.find("[FAIL]"), std::string::npos) << run.out;
-		else
-			EXPECT_NE(run.out.find(row.lines), std::string::npos) << run.out;
+		} else {
+			EXPECT_NE(run.out.find(lines), std::string::npos) << run.out;
+		}
 	}
 }
