@@ -605,6 +605,39 @@ namespace check
 			}
 		}
 
+		// With Mod Organizer 2: a copy of the settings that the game does not read, or one that an
+		// update of the mod deletes.
+		void check_mod_organizer(const fs::path& program, Report& report)
+		{
+			if (const auto hidden = hidden_mod_copy(program)) {
+				const auto text = fmt::format("{} is not read: Mod Organizer 2's overwrite folder holds {}, which wins "
+											  "over every mod, and the game reads that one",
+					utf8(hidden->mod), utf8(hidden->overwrite));
+				const auto fix = fmt::format("make your edits in {}; or, to have the mod's copy read, delete the one "
+											 "in the overwrite folder",
+					utf8(hidden->overwrite));
+				if (const auto lost = rules_lost(hidden->mod, hidden->overwrite); !lost.empty())
+					report.fail("Settings",
+						fmt::format("{}, which lacks the mod's {}: the rule written there is not applied", text,
+							rules_text(lost)),
+						fix);
+				else
+					report.warn("Settings", text, fix);
+			} else if (const auto copies = mod_copies(program);
+					   copies && present(copies->mod) && !present(copies->overwrite)) {
+				// Replace empties the mod's folder before it installs the new archive.
+				report.warn("Settings",
+					fmt::format("{} lies in the mod's own folder, and the game reads it there: updating the mod in "
+								"Mod Organizer 2 with Replace deletes it, and your settings with it",
+						utf8(copies->mod)),
+					fmt::format("keep it in one of two ways: update the mod with Merge, which keeps the files that "
+								"the new archive does not bring, choosing \"Set in Orvelline.ini\" in its "
+								"installer; or move {} into {}, in Mod Organizer 2's overwrite folder, which no update "
+								"of a mod touches and which wins over every mod",
+						utf8(copies->mod), utf8(copies->overwrite.parent_path())));
+			}
+		}
+
 		// The plug-in's own settings file object gives the path and the parser number (0, the
 		// process's first), so each report reads exactly as the game would show it; its parser
 		// reads the file, and its rules decide what each line means.
@@ -739,33 +772,7 @@ namespace check
 		}
 		// On a game version the script extender skips, no setting or file of the plug-in matters.
 		if (game.runs) {
-			if (const auto hidden = hidden_mod_copy(search.program)) {
-				const auto text = fmt::format("{} is not read: Mod Organizer 2's overwrite folder holds {}, which wins "
-											  "over every mod, and the game reads that one",
-					utf8(hidden->mod), utf8(hidden->overwrite));
-				const auto fix = fmt::format("make your edits in {}; or, to have the mod's copy read, delete the one "
-											 "in the overwrite folder",
-					utf8(hidden->overwrite));
-				if (const auto lost = rules_lost(hidden->mod, hidden->overwrite); !lost.empty())
-					report.fail("Settings",
-						fmt::format("{}, which lacks the mod's {}: the rule written there is not applied", text,
-							rules_text(lost)),
-						fix);
-				else
-					report.warn("Settings", text, fix);
-			} else if (const auto copies = mod_copies(search.program);
-					   copies && present(copies->mod) && !present(copies->overwrite)) {
-				// Replace empties the mod's folder before it installs the new archive.
-				report.warn("Settings",
-					fmt::format("{} lies in the mod's own folder, and the game reads it there: updating the mod in "
-								"Mod Organizer 2 with Replace deletes it, and your settings with it",
-						utf8(copies->mod)),
-					fmt::format("keep it in one of two ways: update the mod with Merge, which keeps the files that "
-								"the new archive does not bring, choosing \"Set in Orvelline.ini\" in its "
-								"installer; or move {} into {}, Mod Organizer 2's overwrite folder, which no update "
-								"of a mod touches and which wins over every mod",
-						utf8(copies->mod), utf8(copies->overwrite.parent_path())));
-			}
+			check_mod_organizer(search.program, report);
 			std::vector<fs::path> folders{ game_folder / plugins_folder };
 			if (const auto copies = mod_copies(search.program))
 				for (const auto& copy : { copies->mod, copies->overwrite })

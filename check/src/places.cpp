@@ -279,7 +279,7 @@ namespace check
 	{
 		const auto mod = program.parent_path().parent_path().parent_path();
 		const auto instance = mod.parent_path().parent_path();
-		if (program.empty() || !named(mod.parent_path(), "mods"))
+		if (program.empty() || !named(mod.parent_path(), "mods") || !is_folder(instance / "overwrite"))
 			return std::nullopt;
 		return ModCopies{ mod / settings_below, instance / "overwrite" / settings_below };
 	}

@@ -60,8 +60,9 @@ namespace check
 	// mod's own.
 	std::string settings_copy(const std::filesystem::path& program, const std::filesystem::path& game);
 
-	// With Mod Organizer 2 (the check run from a mod's folder): where the mod's own Orvelline.ini
-	// and the overwrite folder's lie, whether or not they are there.
+	// With Mod Organizer 2 (the check run from a mod's folder of an instance that has its
+	// overwrite folder): where the mod's own Orvelline.ini and the overwrite folder's lie, whether
+	// or not they are there.
 	struct ModCopies
 	{
 		std::filesystem::path mod;

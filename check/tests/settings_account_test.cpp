@@ -444,7 +444,7 @@ TEST(SettingsAccount, ACopyTheGameNeverReadsFailsWhereItHoldsARuleTheReadOneLack
 					 "mod in Mod Organizer 2 with Replace deletes it, and your settings with it\n"
 					 "       Fix: keep it in one of two ways: update the mod with Merge, which keeps the files that "
 					 "the new archive does not bring, choosing \"Set in Orvelline.ini\" in its installer; or move "
-					 "{mod} into {root}\\mo2\\overwrite\\SFSE\\Plugins, Mod Organizer 2's overwrite folder, which "
+					 "{mod} into {root}\\mo2\\overwrite\\SFSE\\Plugins, in Mod Organizer 2's overwrite folder, which "
 					 "no update of a mod touches and which wins over every mod\n",
 			.exit_code = 0 },
 	};
