@@ -589,7 +589,7 @@ namespace check
 							fmt::format("{} is not read: the plug-in reads only {}, written so, and this folder tells "
 										"letter case apart (as folders under Wine and Proton can){}",
 								shown, wanted, beside ? fmt::format(", so it reads the {} beside it", wanted) : ""),
-							fmt::format("{}, capitals as here", keep));
+							beside ? keep : fmt::format("{}, capitals as here", keep));
 						continue;
 					}
 					// Explorer hides a known extension, so that the name shows as the one meant.

@@ -547,7 +547,7 @@ TEST(SettingsAccount, AFileWhoseNameMissesTheSettingsFileIsNamedWithHowToRenameI
 					 "Orvelline.ini, written so, and this folder tells letter case apart (as folders under Wine and "
 					 "Proton can), so it reads the Orvelline.ini beside it\n"
 					 "       Fix: copy the lines you want from orvelline.ini into the Orvelline.ini beside it, then "
-					 "delete orvelline.ini, capitals as here\n" },
+					 "delete orvelline.ini\n" },
 		// What the game writes lands in the overwrite folder, where the player edits it.
 		{ .name = "Orvelline.ini.txt in Mod Organizer 2's overwrite folder",
 			.file = "Orvelline.ini.txt",
