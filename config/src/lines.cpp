@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -147,15 +146,6 @@ namespace DKUtil::Config::detail
 			return key;
 		}
 
-		std::string folded_letters(std::string_view key)
-		{
-			std::string letters;
-			for (const char c : without_prefix(key))
-				if (!is_separator(c))
-					letters += win::ascii_lower(c);
-			return letters;
-		}
-
 		// Words that say the same in a key, and words that say nothing there.
 		struct Synonym
 		{
@@ -180,43 +170,53 @@ namespace DKUtil::Config::detail
 		};
 		constexpr std::string_view fillers[] = { "a", "an", "the", "of", "my", "your", "when", "while", "if", "is" };
 
-		void add_word(std::string word, std::vector<std::string>& words)
-		{
-			if (word.empty() || std::find(std::begin(fillers), std::end(fillers), word) != std::end(fillers))
-				return;
-			for (const auto& synonym : synonyms)
-				if (synonym.word == word) {
-					for (const auto meant : synonym.means)
-						if (!meant.empty())
-							words.emplace_back(meant);
-					return;
-				}
-			words.push_back(std::move(word));
-		}
-
-		// A key's words, folded and sorted: split at separators and where a capital starts a word
-		// (the last capital of a run before a small letter starts one too: FTIn is FT, In).
-		std::vector<std::string> key_words(std::string_view key)
+		// A key folded, its type prefix dropped, one blank between words: split at separators
+		// and where a capital starts a word (the last capital of a run before a small letter
+		// starts one too: FTIn is FT, In).
+		ORV_COLD std::string spaced_words(std::string_view key)
 		{
 			key = without_prefix(key);
-			std::vector<std::string> words;
-			std::string word;
+			std::string spaced;
 			for (std::size_t i = 0; i < key.size(); ++i) {
 				const char c = key[i];
+				const bool at_word = !spaced.empty() && spaced.back() != ' ';
 				if (is_separator(c)) {
-					add_word(std::exchange(word, {}), words);
+					if (at_word)
+						spaced += ' ';
 					continue;
 				}
-				if (is_upper(c) && !word.empty()) {
+				if (is_upper(c) && at_word) {
 					const char before = key[i - 1];
 					const char after = i + 1 < key.size() ? key[i + 1] : '\0';
 					if (is_lower(before) || is_digit(before) || (is_upper(before) && is_lower(after)))
-						add_word(std::exchange(word, {}), words);
+						spaced += ' ';
 				}
-				word += win::ascii_lower(c);
+				spaced += win::ascii_lower(c);
 			}
-			add_word(std::move(word), words);
-			std::sort(words.begin(), words.end());
+			return spaced;
+		}
+
+		// The words of spaced_words' text, synonyms made one and fillers dropped; views into that
+		// text and into the synonyms.
+		ORV_COLD std::vector<std::string_view> key_words(std::string_view spaced)
+		{
+			std::vector<std::string_view> words;
+			while (!spaced.empty()) {
+				const auto end = spaced.find(' ');
+				const auto word = spaced.substr(0, end);
+				spaced.remove_prefix(end == std::string_view::npos ? spaced.size() : end + 1);
+				if (word.empty() || std::find(std::begin(fillers), std::end(fillers), word) != std::end(fillers))
+					continue;
+				const auto synonym = std::find_if(
+					std::begin(synonyms), std::end(synonyms), [&](const Synonym& s) { return s.word == word; });
+				if (synonym == std::end(synonyms)) {
+					words.push_back(word);
+					continue;
+				}
+				for (const auto meant : synonym->means)
+					if (!meant.empty())
+						words.push_back(meant);
+			}
 			return words;
 		}
 
@@ -227,17 +227,28 @@ namespace DKUtil::Config::detail
 		// words (of, the) dropped, and compare the sets of words, in any order: the same words (1),
 		// or one word added, dropped or off by a typo (2), with at least one word in common. A
 		// word changed for another is too far: bNoFastTravelInCombat means no setting here.
-		std::optional<int> wording_distance(std::string_view written, std::string_view key)
+		ORV_COLD std::optional<int> wording_distance(std::string_view written, std::string_view key)
 		{
-			if (one_typo_apart(folded_letters(written), folded_letters(key)))
+			const auto written_spaced = spaced_words(written);
+			const auto key_spaced = spaced_words(key);
+			const auto letters = [](std::string text) {
+				std::erase(text, ' ');
+				return text;
+			};
+			if (one_typo_apart(letters(written_spaced), letters(key_spaced)))
 				return 0;
-			const auto have = key_words(written);
-			const auto want = key_words(key);
-			std::vector<std::string> extra, missing, common;
-			std::set_difference(have.begin(), have.end(), want.begin(), want.end(), std::back_inserter(extra));
-			std::set_difference(want.begin(), want.end(), have.begin(), have.end(), std::back_inserter(missing));
-			std::set_intersection(have.begin(), have.end(), want.begin(), want.end(), std::back_inserter(common));
-			if (common.empty())
+			const auto have = key_words(written_spaced);
+			const auto want = key_words(key_spaced);
+			// Keys have a few words: each written one is struck off the setting's, in any order.
+			auto missing = want;
+			std::vector<std::string_view> extra;
+			for (const auto word : have) {
+				if (const auto it = std::find(missing.begin(), missing.end(), word); it != missing.end())
+					missing.erase(it);
+				else
+					extra.push_back(word);
+			}
+			if (have.size() == extra.size())
 				return std::nullopt;
 			if (extra.empty() && missing.empty())
 				return 1;
