@@ -58,5 +58,4 @@ TEST(HostRule, LoadsOnlyOnGamesWithTheDeclaredStructureLayout)
 	};
 	for (const auto& c : cases)
 		EXPECT_EQ(plugin::host_loads_on(c.game), c.loads) << c.game.to_string(".");
-	EXPECT_EQ(plugin::loading_range_text(), "1.8.86.0 up to the last version before 1.14.70.0");
 }

@@ -4,7 +4,6 @@
 #include "REL/Version.h"
 
 #include <cstdint>
-#include <string>
 
 namespace plugin
 {
@@ -38,12 +37,5 @@ namespace plugin
 	constexpr bool host_loads_on(const REL::Version& game)
 	{
 		return first_loading_game <= game && game < first_refusing_game;
-	}
-
-	// The range as players read it.
-	inline std::string loading_range_text()
-	{
-		return first_loading_game.to_string(".") + " up to the last version before "
-			+ first_refusing_game.to_string(".");
 	}
 }
