@@ -1,15 +1,18 @@
 # The players' archive: Data/SFSE/Plugins/ with the stripped DLL (and the installation check
 # when it is built), a plain-text readme and the licence, and fomod/, the installer that mod
-# managers run. No INI goes below Data: the plug-in writes its defaults at first start, so an
+# managers run, with the licence notices of the third-party code they contain. No INI goes below Data: the plug-in writes its defaults at first start, so an
 # update by hand never overwrites a player's settings; the installer's settings files wait in
 # fomod/ until a player picks a rule. The readme and the licence carry the plug-in's name, as
 # the folder they share holds every other plug-in's files too; nothing else sits at the top,
 # which would make mod managers ask where the archive's files go.
+# Where Debian keeps each package's copyright file, the source of the third-party notices.
+set(ORV_PACKAGE_DOC_DIR /usr/share/doc CACHE PATH "The folder that holds each package's copyright file")
 set(ORV_RELEASE_STAGE ${CMAKE_BINARY_DIR}/release-stage)
 set(ORV_RELEASE_ZIP ${CMAKE_BINARY_DIR}/Orvelline-${ORVELLINE_RELEASE_VERSION}.zip)
 set(ORV_PLUGINS_DIR ${ORVELLINE_PLUGINS_FOLDER})
 set(ORV_README_FILE ${ORV_PLUGINS_DIR}/${ORVELLINE_README_FILE})
 set(ORV_LICENSE_FILE ${ORV_PLUGINS_DIR}/${ORVELLINE_LICENSE_FILE})
+set(ORV_NOTICES_FILE ${ORV_PLUGINS_DIR}/${ORVELLINE_NOTICES_FILE})
 
 # strip writes the time of stripping into the PE header, or SOURCE_DATE_EPOCH: 0, as the linker
 # leaves it.
@@ -23,12 +26,19 @@ set(orv_release_commands
   COMMAND ${orv_strip} -o ${ORV_RELEASE_STAGE}/${ORV_PLUGINS_DIR}/${ORVELLINE_PRODUCT_NAME}.dll $<TARGET_FILE:Orvelline>)
 set(orv_release_files ${ORV_PLUGINS_DIR}/${ORVELLINE_PRODUCT_NAME}.dll)
 set(orv_release_targets Orvelline orv-fomod)
+set(orv_notices_binaries ${ORVELLINE_PRODUCT_NAME}.dll)
 if(TARGET orvelline-check)
   list(APPEND orv_release_commands
     COMMAND ${orv_strip} -o ${ORV_RELEASE_STAGE}/${ORV_PLUGINS_DIR}/${ORVELLINE_CHECK_FILE} $<TARGET_FILE:orvelline-check>)
   list(APPEND orv_release_files ${ORV_PLUGINS_DIR}/${ORVELLINE_CHECK_FILE})
   list(APPEND orv_release_targets orvelline-check)
+  list(APPEND orv_notices_binaries ${ORVELLINE_CHECK_FILE})
 endif()
+list(JOIN orv_notices_binaries " and " orv_notices_binaries)
+list(APPEND orv_release_commands
+  COMMAND ${CMAKE_COMMAND} -DOUT=${ORV_RELEASE_STAGE}/${ORV_NOTICES_FILE} -DDOC_DIR=${ORV_PACKAGE_DOC_DIR}
+    -DBINARIES=${orv_notices_binaries} -DLICENSE=${ORVELLINE_LICENSE_FILE} -P ${CMAKE_SOURCE_DIR}/cmake/release_notices.cmake)
+list(APPEND orv_release_files ${ORV_NOTICES_FILE})
 # The installer, its settings files and the readme come from the plug-in's own generator, run
 # under Wine, which takes the game versions and the settings from the plug-in's sources.
 list(APPEND orv_release_commands

@@ -8,14 +8,21 @@
 //                            choice installs
 //   orv-fomod read           (in a game folder) loads Data\SFSE\Plugins\Orvelline.ini as the
 //                            plug-in does and prints each setting as "key = value"
+//   orv-fomod facts          prints what the release tests check the archive against, one
+//                            "name value" line each: the release and game versions, the files
+//                            the archive installs, the names the game version gives, and each
+//                            setting as "setting SECTION KEY DEFAULT"
 
 #include "DKUtil/Config.h"
 #include "DKUtil/Impl/Config/ini.h"
+#include "REL/database.h"
 #include "diag/report_capture.h"
+#include "orvelline/names.h"
 #include "orvelline_version.h"
 #include "plugin/names.h"
 #include "plugin/record.h"
 #include "plugin/settings.h"
+#include "script_extender.h"
 
 #include <fmt/format.h>
 
@@ -48,6 +55,17 @@ namespace
 						   "and later, today's {} included: there it does nothing.",
 			plugin::first_loading_game.to_string(), last_loading_game.to_string(), orvelline::game_runtime.to_string(),
 			plugin::first_refusing_game.to_string(), newest_game.to_string());
+	}
+
+	// What the plug-in does, from each setting's own meaning: a setting added to the list is
+	// named here too.
+	std::string rules_text()
+	{
+		std::string text = "Refuses fast travel in Starfield by the rules that its settings turn on:";
+		for (std::size_t i = 0; i < settings::registered.size(); ++i)
+			text += fmt::format("{} {} ({})", i == 0 ? "" : ";", settings::registered[i].when_true,
+				settings::registered[i].setting.key());
+		return text + ".";
 	}
 
 	// The page's choices, in the order shown: first the one that installs no settings file, then
@@ -199,10 +217,9 @@ namespace
 						   "  <Name>Orvelline</Name>\r\n"
 						   "  <Author>Corvenna</Author>\r\n"
 						   "  <Version>{}</Version>\r\n"
-						   "  <Description>Refuses fast travel in Starfield in interiors, or anywhere outside your "
-						   "ship. {}</Description>\r\n"
+						   "  <Description>{} {}</Description>\r\n"
 						   "</fomod>\r\n",
-			orvelline::release_version, xml_text(versions_text()));
+			orvelline::release_version, xml_text(rules_text()), xml_text(versions_text()));
 	}
 
 	// Breaks a paragraph into lines of at most 78 characters, for editors that do not wrap: the
@@ -231,9 +248,9 @@ namespace
 	std::string readme(std::string_view license_name)
 	{
 		std::string text = fmt::format("Orvelline {}\r\n\r\n", orvelline::release_version);
-		text += wrapped(fmt::format("Orvelline is a plug-in for Starfield's script extender (SFSE). It can refuse "
-									"fast travel in interiors, or anywhere outside your ship, as its settings "
-									"file, {} in this folder, says.",
+		text += wrapped(fmt::format("Orvelline is a plug-in for Starfield's script extender (SFSE). It refuses "
+									"fast travel by the rules that its settings file, {} in this folder, turns "
+									"on, one setting for each rule (below).",
 			settings_file_name));
 		text += "\r\n" + wrapped(versions_text());
 		text += "\r\n"
@@ -252,7 +269,16 @@ namespace
 			+ wrapped("Orvelline's source and releases are published with the repository it is built from; its "
 					  "README explains everything in full. orvelline-check.exe --version names the commit that "
 					  "this release was built from.");
-		text += "\r\n" + wrapped(fmt::format("Licence: MIT, in {}.", license_name));
+		text += "\r\n"
+			+ wrapped("On a Steam Deck or under Proton, set Starfield's launch options in Steam to "
+					  "bash -c 'exec \"${@/Starfield.exe/sfse_loader.exe}\"' -- %command% so that Play starts "
+					  "SFSE in the game's own prefix. The guide docs/store-and-proton.md in Orvelline's "
+					  "repository says where the log lies there and how to run the check.");
+		text += "\r\n"
+			+ wrapped(fmt::format("Licence: MIT, in {}. The licence notices of the third-party code that "
+								  "{} and {} contain are in {}.",
+				license_name, orvelline::names::plugin_file, orvelline::names::check_file,
+				orvelline::names::notices_file));
 		return text;
 	}
 
@@ -271,6 +297,26 @@ namespace
 		std::ofstream("fomod/ModuleConfig.xml", std::ios::binary) << module_config(data_files);
 		std::ofstream("fomod/info.xml", std::ios::binary) << info();
 		std::ofstream(std::string(readme_file), std::ios::binary) << readme(fs::path(license_file).filename().string());
+		return 0;
+	}
+
+	// One line per fact, "name value", for scripts that read a line with its first word.
+	int facts()
+	{
+		const REL::Version game{ orvelline::names::game_version[0], orvelline::names::game_version[1],
+			orvelline::names::game_version[2], orvelline::names::game_version[3] };
+		fmt::print("release {}\n", orvelline::release_version);
+		fmt::print("game {}\n", orvelline::names::game_version_text);
+		std::string plugins(orvelline::names::plugins_folder);
+		std::replace(plugins.begin(), plugins.end(), '\\', '/');
+		fmt::print("plugins_folder {}\n", plugins);
+		for (const auto file : orvelline::names::installed_files)
+			fmt::print("installed {}\n", file);
+		fmt::print("settings_file {}\n", settings_file_name);
+		fmt::print("address_library {}\n", REL::database::addresslib_name(game, REL::database::Platform::steam));
+		fmt::print("sfse_runtime {}\n", check::runtime_dll_name(game, REL::database::Platform::steam));
+		for (const auto& entry : settings::registered)
+			fmt::print("setting {} {} {}\n", entry.setting.section(), entry.setting.key(), entry.default_value);
 		return 0;
 	}
 
@@ -301,7 +347,10 @@ int main(int argc, char** argv)
 		}
 		if (args.size() == 1 && args[0] == "read")
 			return read();
-		std::fprintf(stderr, "usage: orv-fomod write --readme README --license LICENSE FILE... | orv-fomod read\n");
+		if (args.size() == 1 && args[0] == "facts")
+			return facts();
+		std::fprintf(stderr,
+			"usage: orv-fomod write --readme README --license LICENSE FILE... | orv-fomod read | orv-fomod facts\n");
 		return 2;
 	} catch (const std::exception& e) {
 		std::fprintf(stderr, "orv-fomod: %s\n", e.what());
