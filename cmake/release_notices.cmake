@@ -12,7 +12,7 @@ set(parts
   "spdlog, the log library|libspdlog-dev"
   "fmt, the formatting library|libfmt-dev"
   "SimpleIni, the INI reader and writer|libsimpleini-dev"
-  "MinGW-w64: the C runtime's start-up code and library, winpthreads and the Windows import libraries|mingw-w64-x86-64-dev"
+  "MinGW-w64: the C runtime's start-up code and library, winpthreads, the Windows headers and import libraries|mingw-w64-x86-64-dev,mingw-w64-common"
   "GCC's runtime libraries, libgcc and libstdc++, under the GCC Runtime Library Exception|gcc-mingw-w64-x86-64-posix,g++-mingw-w64-x86-64-posix")
 
 set(rule "================================================================================")

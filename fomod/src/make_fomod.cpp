@@ -34,6 +34,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace
@@ -312,6 +313,11 @@ namespace
 		fmt::print("plugins_folder {}\n", plugins);
 		for (const auto file : orvelline::names::installed_files)
 			fmt::print("installed {}\n", file);
+		for (const auto& [name, file] : { std::pair{ "plugin_file", orvelline::names::plugin_file },
+				 { "check_file", orvelline::names::check_file }, { "symbols_file", orvelline::names::symbols_file },
+				 { "license_file", orvelline::names::license_file }, { "notices_file", orvelline::names::notices_file },
+				 { "readme_file", orvelline::names::readme_file } })
+			fmt::print("{} {}\n", name, file);
 		fmt::print("settings_file {}\n", settings_file_name);
 		fmt::print("address_library {}\n", REL::database::addresslib_name(game, REL::database::Platform::steam));
 		fmt::print("sfse_runtime {}\n", check::runtime_dll_name(game, REL::database::Platform::steam));
