@@ -1,9 +1,10 @@
 // The archive's installer as a mod manager runs it, read by an independent fomod library: every
 // choice on the page, the files each one places below the game's Data folder, and the settings
 // the plug-in then reads from them, through its own reader and through the real DLL in the
-// stand-in game; and an update over settings a player edited, done as the README recommends, in
-// Mod Organizer 2 and in Vortex as their guides describe them. Run by check-archive, which
-// unpacks the archive and names what it built:
+// stand-in game; and each choice's updates as the README's "To update" tells them, by hand, in
+// Mod Organizer 2 and in Vortex as their guides describe them, with the settings each way keeps
+// or loses. The names, the game version and the settings come from the build (orv-fomod facts).
+// Run by check-archive, which unpacks the archive and names what it built:
 //   ORV_ARCHIVE_DIR  the unpacked archive      ORV_VERSION     the release version
 //   ORV_WORK         a folder for game folders  ORV_WINE_RUN    the build tree's wine-run
 //   ORV_FOMOD_TOOL   orv-fomod.exe              ORV_STANDIN_GAME, ORV_STEAM_API  the stand-in game
@@ -34,30 +35,51 @@ const xmlDocument = (file) =>
 // Paths in the installer are Windows paths, and mod managers match them without letter case.
 const normal = (p) => p.replaceAll('\\', '/');
 
-const plugins = 'SFSE/Plugins';
-const everyChoice = [`${plugins}/Orvelline.dll`, `${plugins}/orvelline-check.exe`, `${plugins}/Orvelline-readme.txt`,
-  `${plugins}/Orvelline-license.txt`];
-const settingsFile = `${plugins}/Orvelline.ini`;
+// A Windows program's output, its line ends as on Unix.
+const wine = (folder, program, args) =>
+  execFileSync(env('ORV_WINE_RUN'), [program, ...args], { cwd: folder, encoding: 'utf8', stdio: 'pipe' })
+    .replaceAll('\r\n', '\n');
 
-// The file the plug-in writes, byte for byte, with the given values.
-const settingsText = ([interiors, outsideShip]) =>
-  `[General]\r\nbNoFastTravelInInteriors = ${interiors}\r\nbNoFastTravelOutsideShip = ${outsideShip}\r\n`;
+// "name value" lines: the release's names and its settings, as the build has them.
+const factLines = wine(archive, env('ORV_FOMOD_TOOL'), ['facts']).trim().split('\n');
+const facts = (name) => factLines.filter((line) => line.startsWith(`${name} `)).map((line) => line.slice(name.length + 1));
+const fact = (name) => facts(name)[0];
+const settings = facts('setting').map((line) => {
+  const [section, key, value] = line.split(' ');
+  return { section, key, default: value === 'true' };
+});
+assert.ok(settings.length > 0, factLines.join('\n'));
 
-const keep = 'Set in Orvelline.ini: keeps your settings';
-const choices = [
-  { name: keep, values: null, type: 'Recommended' },
-  { name: 'Fast travel is refused in interiors unless you are aboard a ship', values: [true, false], type: 'Optional' },
-  { name: 'Fast travel is refused unless you are aboard a ship', values: [false, true], type: 'Optional' },
-];
+const plugins = fact('plugins_folder').replace(/^Data\//, '');
+const settingsFile = `${plugins}/${fact('settings_file')}`;
+// Every file the archive installs below the plug-ins folder; the symbols file is not shipped yet.
+const everyChoice = facts('installed').filter((file) => file !== fact('symbols_file')).map((file) => `${plugins}/${file}`);
 
-const versions = "Orvelline loads on Starfield 1.8.86.0 to 1.13.61.0 and is tested on 1.10.32.0. SFSE does not load " +
-  "it on 1.14.70.0 and later, today's 1.16.244.0 included: there it does nothing.";
+// The file the plug-in writes, byte for byte, with the given values: {key: value}.
+const settingsText = (values) => {
+  let text = '';
+  let section;
+  for (const setting of settings) {
+    if (setting.section !== section) text += `[${(section = setting.section)}]\r\n`;
+    text += `${setting.key} = ${values[setting.key]}\r\n`;
+  }
+  return text;
+};
+const defaults = Object.fromEntries(settings.map((s) => [s.key, s.default]));
+// A rule's file: its setting true, the others false.
+const ruleValues = (key) => Object.fromEntries(settings.map((s) => [s.key, s.key === key]));
+
+const keep = `Set in ${fact('settings_file')}: keeps your settings`;
+
+const versions = "Orvelline loads on Starfield 1.8.86.0 to 1.13.61.0 and is tested on " +
+  `${fact('game')}. SFSE does not load it on 1.14.70.0 and later, today's 1.16.244.0 included: there it does nothing.`;
 
 test('info.xml names the mod, its author, this release and the game versions it loads on', () => {
   const info = parseInfoDoc(xmlDocument('fomod/info.xml'));
   assert.ok(info);
   assert.equal(info.data.Name, 'Orvelline');
   assert.equal(info.data.Author, 'Corvenna');
+  assert.equal(info.data.Version, fact('release'));
   assert.equal(info.data.Version, env('ORV_VERSION'));
   assert.ok(info.data.Description?.includes(versions), info.data.Description);
 });
@@ -67,11 +89,18 @@ test('ModuleConfig.xml passes the ModuleConfig 5.0 rules', () => {
     path.join(archive, 'fomod/ModuleConfig.xml')], { stdio: 'pipe' });
 });
 
+// The choice that installs a rule's file names its setting by the file's folder, fomod/<key>/;
+// the one that installs none is null.
+const ruleOf = (option) => [...option.installsToSet.filesWrapper.installs]
+  .map((entry) => normal(entry.fileSource).match(/^fomod\/([^/]+)\//)?.[1]).find(Boolean) ?? null;
 const options = () => {
   const fomod = parseModuleDoc(xmlDocument('fomod/ModuleConfig.xml'));
   const group = [...[...fomod.steps][0].groups][0];
-  return new Map([...group.options].map((option) => [option.name, option]));
+  return [...group.options];
 };
+const option = (rule) => options().find((o) => ruleOf(o) === rule);
+// The choices as the page shows them: the one without a file, then one rule per setting.
+const rules = [null, ...settings.map((s) => s.key)];
 
 test('one page offers one choice per effect, one to be taken, the recommended one first with the game versions', () => {
   const document = xmlDocument('fomod/ModuleConfig.xml');
@@ -89,15 +118,17 @@ test('one page offers one choice per effect, one to be taken, the recommended on
   assert.equal(groups[0].behaviorType, 'SelectExactlyOne');
   assert.equal(groups[0].sortingOrder, 'Explicit');
   const shown = [...groups[0].options];
-  assert.deepEqual(shown.map((option) => option.name), choices.map((choice) => choice.name));
-  assert.deepEqual(shown.map((option) => option.typeDescriptor.defaultTypeNameDescriptor.targetType),
-    choices.map((choice) => choice.type));
+  assert.deepEqual(shown.map(ruleOf), rules);
+  assert.equal(shown[0].name, keep);
+  assert.equal(new Set(shown.map((o) => o.name)).size, shown.length, 'two choices share a name');
+  assert.deepEqual(shown.map((o) => o.typeDescriptor.defaultTypeNameDescriptor.targetType),
+    rules.map((rule) => (rule ? 'Optional' : 'Recommended')));
   assert.ok(shown[0].description.startsWith(versions), shown[0].description);
-  for (const option of shown) {
-    assert.equal(option.flagsToSet.size, 0);
+  for (const o of shown) {
+    assert.equal(o.flagsToSet.size, 0);
     // Texts that read as sentences: a capital first, a full stop last, no sentence run into the next.
-    assert.match(option.description, /^[A-Z].*\.$/s, option.description);
-    assert.doesNotMatch(option.description, /[a-z]\.[A-Z]|\.\./, option.description);
+    assert.match(o.description, /^[A-Z].*\.$/s, o.description);
+    assert.doesNotMatch(o.description, /[a-z]\.[A-Z]|\.\./, o.description);
   }
 });
 
@@ -114,11 +145,6 @@ const install = (option, root) =>
     return destination;
   });
 
-// A Windows program's output, its line ends as on Unix.
-const wine = (folder, program, args) =>
-  execFileSync(env('ORV_WINE_RUN'), [program, ...args], { cwd: folder, encoding: 'utf8', stdio: 'pipe' })
-    .replaceAll('\r\n', '\n');
-
 // Starts the real DLL in the stand-in game and asks, ashore, whether fast travel is allowed in an
 // interior and outside: the settings' effect as a player sees it.
 const play = (game) => {
@@ -129,63 +155,72 @@ const play = (game) => {
   const answer = (cell) => out.match(new RegExp(`^check 1:true:present:ashore:${cell} -> (true|false) `, 'm'))?.[1];
   return { answers: { interior: answer('interior'), exterior: answer('exterior') }, out };
 };
-const allowed = ([interiors, outsideShip]) =>
-  ({ interior: String(!interiors && !outsideShip), exterior: String(!outsideShip) });
+// Where each setting, when true, refuses fast travel ashore, of the places play() asks about.
+const refuses = { bNoFastTravelInInteriors: ['interior'], bNoFastTravelOutsideShip: ['interior', 'exterior'] };
+const allowed = (values) => {
+  const refused = new Set(settings.flatMap((s) => {
+    assert.ok(refuses[s.key], `the test does not know where ${s.key} refuses fast travel: add it to refuses`);
+    return values[s.key] ? refuses[s.key] : [];
+  }));
+  return { interior: String(!refused.has('interior')), exterior: String(!refused.has('exterior')) };
+};
 
 const workFolder = (name) => {
-  const folder = path.join(env('ORV_WORK'), name);
+  const folder = path.join(env('ORV_WORK'), name.replaceAll(/[^A-Za-z0-9]+/g, '-'));
   fs.rmSync(folder, { recursive: true, force: true });
   fs.mkdirSync(folder, { recursive: true });
   return folder;
 };
+const read = (file) => fs.readFileSync(file, 'latin1');
 
-for (const [index, choice] of choices.entries()) {
-  test(`"${choice.name}" installs what it says, and the plug-in reads it so`, () => {
-    const option = options().get(choice.name);
-    assert.ok(option);
-    const game = workFolder(`choice-${index + 1}`);
-    const installed = install(option, path.join(game, 'Data'));
-    const expected = choice.values ? [...everyChoice, settingsFile] : everyChoice;
+for (const rule of rules) {
+  test(`"${option(rule)?.name}" installs what it says, and the plug-in reads it so`, () => {
+    const chosen = option(rule);
+    assert.ok(chosen);
+    const game = workFolder(`choice-${rule ?? 'none'}`);
+    const installed = install(chosen, path.join(game, 'Data'));
+    const expected = rule ? [...everyChoice, settingsFile] : everyChoice;
     assert.deepEqual(installed.map((p) => p.toLowerCase()).sort(), expected.map((p) => p.toLowerCase()).sort());
     for (const file of everyChoice)
       assert.ok(fs.readFileSync(path.join(game, 'Data', file)).equals(fs.readFileSync(path.join(archive, 'Data', file))));
 
     const ini = path.join(game, 'Data', settingsFile);
-    if (choice.values) {
-      assert.equal(fs.readFileSync(ini, 'latin1'), settingsText(choice.values));
+    const values = rule ? ruleValues(rule) : defaults;
+    if (rule) {
+      assert.equal(read(ini), settingsText(values));
       // The page says what the file holds.
-      assert.match(option.description, new RegExp(`bNoFastTravelInInteriors = ${choice.values[0]} and ` +
-        `bNoFastTravelOutsideShip = ${choice.values[1]}\\.`));
+      assert.ok(chosen.description.includes(`with ${settings.map((s) => `${s.key} = ${values[s.key]}`).join(' and ')}.`),
+        chosen.description);
       assert.equal(wine(game, env('ORV_FOMOD_TOOL'), ['read']),
-        `bNoFastTravelInInteriors = ${choice.values[0]}\nbNoFastTravelOutsideShip = ${choice.values[1]}\n`);
+        settings.map((s) => `${s.key} = ${values[s.key]}\n`).join(''));
     } else {
-      assert.doesNotMatch(option.description, /= (true|false)/);
+      assert.doesNotMatch(chosen.description, /= (true|false)/);
     }
 
-    const values = choice.values ?? [false, false];
     const { answers, out } = play(game);
     assert.deepEqual(answers, allowed(values), out);
     // A present file stays as installed; without one the plug-in writes its defaults.
-    assert.equal(fs.readFileSync(ini, 'latin1'), settingsText(values));
+    assert.equal(read(ini), settingsText(values));
   });
 }
 
 test('the readme says what Orvelline is, which versions it loads on, where it comes from and how to check it', () => {
-  const readme = fs.readFileSync(path.join(archive, 'Data', plugins, 'Orvelline-readme.txt'), 'latin1');
-  assert.ok(readme.startsWith(`Orvelline ${env('ORV_VERSION')}\r\n`), readme);
+  const readme = read(path.join(archive, 'Data', plugins, fact('readme_file')));
+  assert.ok(readme.startsWith(`Orvelline ${fact('release')}\r\n`), readme);
   assert.doesNotMatch(readme, /[^\r]\n/, 'lines end in CR LF');
   assert.ok(readme.split('\r\n').every((line) => line.length <= 78), readme);
   const flowing = readme.replace(/\r\n */g, ' ');
-  for (const said of [versions, 'bNoFastTravelInInteriors = true', 'bNoFastTravelOutsideShip = true',
-    'not there yet, start the game once through SFSE', 'orvelline-check.exe', 'published with the repository',
-    'MIT, in Orvelline-license.txt'])
+  for (const said of [versions, ...settings.map((s) => `${s.key} = true`), 'not there yet, start the game once through SFSE',
+    fact('check_file'), 'published with the repository', `MIT, in ${fact('license_file')}`, fact('notices_file'),
+    'docs/store-and-proton.md'])
     assert.ok(flowing.includes(said), `the readme does not say "${said}":\n${readme}`);
 });
 
-// The mod managers as their guides describe them, each with the steps a player takes.
-//   install(option, mode)  runs the installer's choice (mode: how a mod that is there is updated)
-//   start()                starts the game through the manager
-//   settings()             the settings file the game reads, which the player edits
+// The ways of installing, as the managers' guides describe them, each with the steps a player
+// takes. Each keeps the game folder in <root>/game.
+//   install(option, mode)  installs the archive's choice; mode: how a mod that is there is updated
+//   start()                starts the game as the player does, and returns play()'s answers
+//   edit(text)             the player saves the settings file the game reads, as the README says
 const managers = {
   // Each mod in a folder of its own; the game sees one Data folder merged from the mods and the
   // overwrite folder, which wins; a file made while the game runs lands in overwrite, and an
@@ -193,16 +228,16 @@ const managers = {
   'Mod Organizer 2': (root) => {
     const mod = path.join(root, 'mods', 'Orvelline');
     const overwrite = path.join(root, 'overwrite');
-    const game = path.join(root, 'game');
+    const data = path.join(root, 'game', 'Data');
     const files = (folder) => (fs.existsSync(folder)
       ? fs.readdirSync(folder, { recursive: true }).filter((f) => fs.statSync(path.join(folder, f)).isFile()) : []);
+    const winning = () => [overwrite, mod].map((f) => path.join(f, settingsFile)).find((f) => fs.existsSync(f));
     return {
-      install(option, mode) {
+      install(chosen, mode) {
         if (mode === 'Replace') fs.rmSync(mod, { recursive: true, force: true });
-        install(option, mod);
+        install(chosen, mod);
       },
       start() {
-        const data = path.join(game, 'Data');
         fs.rmSync(data, { recursive: true, force: true });
         const origin = new Map();
         for (const folder of [mod, overwrite])
@@ -211,7 +246,7 @@ const managers = {
             fs.copyFileSync(path.join(folder, file), path.join(data, file));
             origin.set(file, { folder, bytes: fs.readFileSync(path.join(folder, file)) });
           }
-        const played = play(game);
+        const played = play(path.dirname(data));
         for (const file of files(data)) {
           const bytes = fs.readFileSync(path.join(data, file));
           const from = origin.get(file);
@@ -222,63 +257,146 @@ const managers = {
         }
         return played;
       },
-      settings: () => [overwrite, mod].map((folder) => path.join(folder, settingsFile)).find((f) => fs.existsSync(f)),
-      expectedSettings: path.join(overwrite, settingsFile),
+      edit: (text) => fs.writeFileSync(winning(), text),
+      // A usual tidy-up: the file made in overwrite moved into the mod's own folder.
+      'moved into the mod': () => {
+        fs.mkdirSync(path.dirname(path.join(mod, settingsFile)), { recursive: true });
+        fs.renameSync(path.join(overwrite, settingsFile), path.join(mod, settingsFile));
+      },
     };
   },
-  // Each mod staged in a folder of its own and deployed into Data with hard links; an update that
-  // replaces the old version removes the old one's staged files and their deployed copies; a file
-  // that no mod brought is not Vortex's.
+  // Each mod staged in a folder of its own and deployed into Data with hard links, so an edit in
+  // place edits the staged file too; an editor that saves by renaming a new file breaks the link,
+  // which the next deployment shows as an external change. An update that replaces the old
+  // version removes the old one's staged files and their deployed copies; a file that no mod
+  // brought is not Vortex's.
   Vortex: (root) => {
     const staged = path.join(root, 'staging', 'Orvelline');
-    const game = path.join(root, 'game');
-    const data = path.join(game, 'Data');
+    const data = path.join(root, 'game', 'Data');
+    const stagedFiles = () => (fs.existsSync(staged)
+      ? fs.readdirSync(staged, { recursive: true }).filter((f) => fs.statSync(path.join(staged, f)).isFile()) : []);
+    const deploy = (file) => {
+      fs.mkdirSync(path.dirname(path.join(data, file)), { recursive: true });
+      fs.rmSync(path.join(data, file), { force: true });
+      fs.linkSync(path.join(staged, file), path.join(data, file));
+    };
     return {
-      install(option) {
-        if (fs.existsSync(staged)) {
-          for (const file of fs.readdirSync(staged, { recursive: true }))
-            if (fs.statSync(path.join(staged, file)).isFile()) fs.rmSync(path.join(data, file), { force: true });
-          fs.rmSync(staged, { recursive: true });
-        }
-        for (const file of install(option, staged)) {
-          fs.mkdirSync(path.dirname(path.join(data, file)), { recursive: true });
-          fs.rmSync(path.join(data, file), { force: true });
-          fs.linkSync(path.join(staged, file), path.join(data, file));
+      install(chosen) {
+        for (const file of stagedFiles()) fs.rmSync(path.join(data, file), { force: true });
+        fs.rmSync(staged, { recursive: true, force: true });
+        for (const file of install(chosen, staged)) deploy(file);
+      },
+      start: () => play(path.dirname(data)),
+      edit: (text) => fs.writeFileSync(path.join(data, settingsFile), text),
+      // Saved by a new file renamed over the old, then "External Changes" at the next
+      // deployment, answered by keeping the change: it is copied back into the mod.
+      'saved by renaming, the change kept': (text) => {
+        const file = path.join(data, settingsFile);
+        fs.writeFileSync(`${file}.tmp`, text);
+        fs.renameSync(`${file}.tmp`, file);
+        for (const f of stagedFiles()) {
+          const [deployed, source] = [path.join(data, f), path.join(staged, f)];
+          if (fs.existsSync(deployed) && fs.statSync(deployed).ino !== fs.statSync(source).ino) {
+            fs.copyFileSync(deployed, source);
+            deploy(f);
+          }
         }
       },
+    };
+  },
+  // The archive unpacked into the game folder, an update unpacked over it; a rule's file is
+  // copied from the archive's fomod folder, as the README says.
+  'by hand': (root) => {
+    const game = path.join(root, 'game');
+    return {
+      install(chosen) {
+        for (const file of everyChoice) {
+          fs.mkdirSync(path.dirname(path.join(game, 'Data', file)), { recursive: true });
+          fs.copyFileSync(path.join(archive, 'Data', file), path.join(game, 'Data', file));
+        }
+        const rule = ruleOf(chosen);
+        if (rule) fs.copyFileSync(path.join(archive, 'fomod', rule, fact('settings_file')), path.join(game, 'Data', settingsFile));
+      },
       start: () => play(game),
-      settings: () => path.join(data, settingsFile),
-      expectedSettings: path.join(data, settingsFile),
+      edit: (text) => fs.writeFileSync(path.join(game, 'Data', settingsFile), text),
     };
   },
 };
 
-// The README's example, saved by an editor: fast travel only from the ship.
-const edited = [false, true];
+// Each update the README's "To update" tells, with what it says becomes of the settings:
+//   first   the choice installed first (null: the one that installs no settings file; 'rule':
+//           each rule in turn)
+//   edited  how the player changed the settings after the first start, if at all
+//   mode    how the update replaces the mod that is there (Mod Organizer 2's question)
+//   then    the choice taken at the update: 'keep' or 'same'
+//   aside   the edited file copied aside before the update and put back into the game's
+//           Data folder after it
+//   result  'kept': the game reads the settings as they were; 'lost': what the update installs
 const updates = [
-  { manager: 'Mod Organizer 2', mode: 'Replace' },
-  { manager: 'Mod Organizer 2', mode: 'Merge' },
-  { manager: 'Vortex', mode: 'replacing the old version' },
+  { manager: 'Mod Organizer 2', first: null, edited: 'edit', mode: 'Replace', then: 'keep', result: 'kept' },
+  { manager: 'Mod Organizer 2', first: null, edited: 'edit', mode: 'Merge', then: 'keep', result: 'kept' },
+  { manager: 'Mod Organizer 2', first: null, edited: 'moved into the mod', mode: 'Replace', then: 'keep', result: 'lost' },
+  { manager: 'Mod Organizer 2', first: null, edited: 'moved into the mod', mode: 'Merge', then: 'keep', result: 'kept' },
+  { manager: 'Mod Organizer 2', first: 'rule', edited: null, mode: 'Replace', then: 'keep', result: 'lost' },
+  { manager: 'Mod Organizer 2', first: 'rule', edited: null, mode: 'Replace', then: 'same', result: 'kept' },
+  { manager: 'Mod Organizer 2', first: 'rule', edited: null, mode: 'Merge', then: 'keep', result: 'kept' },
+  { manager: 'Mod Organizer 2', first: 'rule', edited: 'edit', mode: 'Replace', then: 'keep', result: 'lost' },
+  { manager: 'Mod Organizer 2', first: 'rule', edited: 'edit', mode: 'Merge', then: 'same', result: 'lost' },
+  { manager: 'Mod Organizer 2', first: 'rule', edited: 'edit', mode: 'Merge', then: 'keep', result: 'kept' },
+  { manager: 'Vortex', first: null, edited: 'edit', mode: 'replacing the old version', then: 'keep', result: 'kept' },
+  { manager: 'Vortex', first: 'rule', edited: null, mode: 'replacing the old version', then: 'keep', result: 'lost' },
+  { manager: 'Vortex', first: 'rule', edited: null, mode: 'replacing the old version', then: 'same', result: 'kept' },
+  { manager: 'Vortex', first: 'rule', edited: 'edit', mode: 'replacing the old version', then: 'same', result: 'lost' },
+  { manager: 'Vortex', first: 'rule', edited: 'saved by renaming, the change kept', mode: 'replacing the old version',
+    then: 'keep', result: 'lost' },
+  { manager: 'Vortex', first: 'rule', edited: 'edit', mode: 'replacing the old version', then: 'keep', aside: true,
+    result: 'kept' },
+  { manager: 'by hand', first: null, edited: 'edit', mode: 'unpacked over', then: 'keep', result: 'kept' },
+  { manager: 'by hand', first: 'rule', edited: 'edit', mode: 'unpacked over', then: 'keep', result: 'kept' },
 ];
-for (const { manager, mode } of updates) {
-  test(`${manager}: an update (${mode}) choosing "${keep}" keeps the settings the player edited`, () => {
-    const root = workFolder(`update-${manager}-${mode}`.replaceAll(' ', '-'));
-    const mm = managers[manager](root);
-    fs.mkdirSync(path.join(root, 'game'), { recursive: true });
-    const recommended = options().get(keep);
+// The README's example edit: every setting the other way round from what the choice installed.
+const flipped = (values) => Object.fromEntries(settings.map((s) => [s.key, !values[s.key]]));
+for (const [index, row] of updates.entries())
+  for (const first of row.first === 'rule' ? settings.map((s) => s.key) : [null]) {
+    const name = `${row.manager}: installed with "${option(first)?.name}"${row.edited ? `, ${row.edited}` : ''}, ` +
+      `updated (${row.mode}${row.aside ? ', the file copied aside and back' : ''}) choosing ` +
+      `${row.then === 'keep' ? `"${keep}"` : 'the same rule'}: the settings are ${row.result}`;
+    test(name, () => {
+      // Short: Wine cannot start in a long path.
+      const root = workFolder(`update-${index + 1}-${first ?? 'none'}`);
+      const game = path.join(root, 'game');
+      fs.mkdirSync(game, { recursive: true });
+      const mm = managers[row.manager](root);
+      mm.install(option(first), row.mode);
+      let played = mm.start();
+      const installed = first ? ruleValues(first) : defaults;
+      // The plug-in wrote its defaults where there was no file, and the game reads the choice.
+      const ini = path.join(game, 'Data', settingsFile);
+      assert.equal(read(ini), settingsText(installed));
+      assert.deepEqual(played.answers, allowed(installed), played.out);
 
-    mm.install(recommended, mode);
-    mm.start();
-    // The plug-in wrote the file where no update reaches, and the player edits it there.
-    assert.equal(mm.settings(), mm.expectedSettings);
-    assert.equal(fs.readFileSync(mm.settings(), 'latin1'), settingsText([false, false]));
-    fs.writeFileSync(mm.settings(), settingsText(edited));
-    let played = mm.start();
-    assert.deepEqual(played.answers, allowed(edited), played.out);
+      let before = installed;
+      if (row.edited) {
+        before = flipped(installed);
+        const step = mm[row.edited] ?? mm.edit;
+        if (row.edited === 'moved into the mod') {
+          mm.edit(settingsText(before));
+          step();
+        } else {
+          step(settingsText(before));
+        }
+        played = mm.start();
+        assert.equal(read(ini), settingsText(before));
+        assert.deepEqual(played.answers, allowed(before), played.out);
+      }
+      const aside = row.aside ? read(ini) : null;
 
-    mm.install(recommended, mode);
-    played = mm.start();
-    assert.equal(fs.readFileSync(mm.settings(), 'latin1'), settingsText(edited));
-    assert.deepEqual(played.answers, allowed(edited), played.out);
-  });
-}
+      const next = row.then === 'keep' ? null : first;
+      mm.install(option(next), row.mode);
+      if (aside !== null) fs.writeFileSync(ini, aside);
+      played = mm.start();
+      const expected = row.result === 'kept' ? before : (next ? ruleValues(next) : defaults);
+      assert.equal(read(ini), settingsText(expected));
+      assert.deepEqual(played.answers, allowed(expected), played.out);
+    });
+  }
