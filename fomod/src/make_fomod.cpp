@@ -141,7 +141,8 @@ namespace
 							   "the first start through SFSE, the plug-in writes one with the settings false, and "
 							   "you set one to true there. Mod Organizer 2 keeps that file in its overwrite folder; "
 							   "with Vortex it lies in the game's Data folder, outside every mod. No "
-							   "reinstall or update removes it, in Mod Organizer 2 (Replace or Merge) or in Vortex.",
+							   "reinstall or update removes it there, in Mod Organizer 2 (Replace or Merge) or in "
+							   "Vortex; moved into the mod's own folder, it stays only through Merge.",
 				versions_text(), settings_file_name);
 		std::string text = sentence(settings::registered[*choice.setting].when_true);
 		text += fmt::format(" Installs {} with", settings_file_name);
@@ -313,10 +314,10 @@ namespace
 		fmt::print("plugins_folder {}\n", plugins);
 		for (const auto file : orvelline::names::installed_files)
 			fmt::print("installed {}\n", file);
-		for (const auto& [name, file] : { std::pair{ "plugin_file", orvelline::names::plugin_file },
-				 { "check_file", orvelline::names::check_file }, { "symbols_file", orvelline::names::symbols_file },
-				 { "license_file", orvelline::names::license_file }, { "notices_file", orvelline::names::notices_file },
-				 { "readme_file", orvelline::names::readme_file } })
+		for (const auto& [name, file] :
+			{ std::pair{ "plugin_file", orvelline::names::plugin_file }, { "check_file", orvelline::names::check_file },
+				{ "symbols_file", orvelline::names::symbols_file }, { "license_file", orvelline::names::license_file },
+				{ "notices_file", orvelline::names::notices_file }, { "readme_file", orvelline::names::readme_file } })
 			fmt::print("{} {}\n", name, file);
 		fmt::print("settings_file {}\n", settings_file_name);
 		fmt::print("address_library {}\n", REL::database::addresslib_name(game, REL::database::Platform::steam));
