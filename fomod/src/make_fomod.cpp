@@ -305,8 +305,7 @@ namespace
 	// One line per fact, "name value", for scripts that read a line with its first word.
 	int facts()
 	{
-		const REL::Version game{ orvelline::names::game_version[0], orvelline::names::game_version[1],
-			orvelline::names::game_version[2], orvelline::names::game_version[3] };
+		const auto game = orvelline::game_runtime;
 		fmt::print("release {}\n", orvelline::release_version);
 		fmt::print("game {}\n", orvelline::names::game_version_text);
 		std::string plugins(orvelline::names::plugins_folder);
