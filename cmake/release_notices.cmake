@@ -1,4 +1,4 @@
-# Writes OUT (cmake -P, with OUT, DOC_DIR, BINARIES and LICENSE), the licence notices of the third-party code that
+# Writes OUT (cmake -P, with OUT, DOC_DIR, BINARIES, LICENSE and COMPILER_PART), the licence notices of the third-party code that
 # the DLL and the installation check contain, each from the copyright file of the Debian package
 # it is built from, as the package itself states it. Their licences ask that a copy in binary
 # form carries them. tests/release/notices fails when the link takes a static library from a
@@ -14,6 +14,10 @@ set(parts
   "SimpleIni, the INI reader and writer|libsimpleini-dev"
   "MinGW-w64: the C runtime's start-up code and library, winpthreads, the Windows headers and import libraries|mingw-w64-x86-64-dev,mingw-w64-common"
   "GCC's runtime libraries, libgcc and libstdc++, under the GCC Runtime Library Exception|gcc-mingw-w64-x86-64-posix,g++-mingw-w64-x86-64-posix")
+# The compiler's own part, when it is not GCC's, in the same form (COMPILER_PART).
+if(COMPILER_PART)
+  list(APPEND parts "${COMPILER_PART}")
+endif()
 
 set(rule "================================================================================")
 string(CONCAT text "${BINARIES} contain code of the parts below. Each part's\n"
