@@ -326,37 +326,38 @@ const managers = {
 // Each update the README's "To update" tells, with what it says becomes of the settings:
 //   first   the choice installed first (null: the one that installs no settings file; 'rule':
 //           each rule in turn)
-//   edited  how the player changed the settings after the first start, if at all
+//   edited  how the player changed the settings after the first start, if at all: 'edited' in
+//           the file the game reads, as the README says, or a step of the manager's own
 //   mode    how the update replaces the mod that is there (Mod Organizer 2's question)
 //   then    the choice taken at the update: 'keep' or 'same'
 //   aside   the edited file copied aside before the update and put back into the game's
 //           Data folder after it
 //   result  'kept': the game reads the settings as they were; 'lost': what the update installs
 const updates = [
-  { manager: 'Mod Organizer 2', first: null, edited: 'edit', mode: 'Replace', then: 'keep', result: 'kept' },
-  { manager: 'Mod Organizer 2', first: null, edited: 'edit', mode: 'Merge', then: 'keep', result: 'kept' },
+  { manager: 'Mod Organizer 2', first: null, edited: 'edited', mode: 'Replace', then: 'keep', result: 'kept' },
+  { manager: 'Mod Organizer 2', first: null, edited: 'edited', mode: 'Merge', then: 'keep', result: 'kept' },
   { manager: 'Mod Organizer 2', first: null, edited: 'moved into the mod', mode: 'Replace', then: 'keep', result: 'lost' },
   { manager: 'Mod Organizer 2', first: null, edited: 'moved into the mod', mode: 'Merge', then: 'keep', result: 'kept' },
   { manager: 'Mod Organizer 2', first: 'rule', edited: null, mode: 'Replace', then: 'keep', result: 'lost' },
   { manager: 'Mod Organizer 2', first: 'rule', edited: null, mode: 'Replace', then: 'same', result: 'kept' },
   { manager: 'Mod Organizer 2', first: 'rule', edited: null, mode: 'Merge', then: 'keep', result: 'kept' },
   { manager: 'Mod Organizer 2', first: 'rule', edited: null, mode: 'Merge', then: 'same', result: 'kept' },
-  { manager: 'Mod Organizer 2', first: 'rule', edited: 'edit', mode: 'Replace', then: 'keep', result: 'lost' },
-  { manager: 'Mod Organizer 2', first: 'rule', edited: 'edit', mode: 'Replace', then: 'same', result: 'lost' },
-  { manager: 'Mod Organizer 2', first: 'rule', edited: 'edit', mode: 'Merge', then: 'same', result: 'lost' },
-  { manager: 'Mod Organizer 2', first: 'rule', edited: 'edit', mode: 'Merge', then: 'keep', result: 'kept' },
-  { manager: 'Vortex', first: null, edited: 'edit', mode: 'replacing the old version', then: 'keep', result: 'kept' },
+  { manager: 'Mod Organizer 2', first: 'rule', edited: 'edited', mode: 'Replace', then: 'keep', result: 'lost' },
+  { manager: 'Mod Organizer 2', first: 'rule', edited: 'edited', mode: 'Replace', then: 'same', result: 'lost' },
+  { manager: 'Mod Organizer 2', first: 'rule', edited: 'edited', mode: 'Merge', then: 'same', result: 'lost' },
+  { manager: 'Mod Organizer 2', first: 'rule', edited: 'edited', mode: 'Merge', then: 'keep', result: 'kept' },
+  { manager: 'Vortex', first: null, edited: 'edited', mode: 'replacing the old version', then: 'keep', result: 'kept' },
   { manager: 'Vortex', first: 'rule', edited: null, mode: 'replacing the old version', then: 'keep', result: 'lost' },
   { manager: 'Vortex', first: 'rule', edited: null, mode: 'replacing the old version', then: 'same', result: 'kept' },
-  { manager: 'Vortex', first: 'rule', edited: 'edit', mode: 'replacing the old version', then: 'same', result: 'lost' },
-  { manager: 'Vortex', first: 'rule', edited: 'edit', mode: 'replacing the old version', then: 'keep', result: 'lost' },
+  { manager: 'Vortex', first: 'rule', edited: 'edited', mode: 'replacing the old version', then: 'same', result: 'lost' },
+  { manager: 'Vortex', first: 'rule', edited: 'edited', mode: 'replacing the old version', then: 'keep', result: 'lost' },
   { manager: 'Vortex', first: 'rule', edited: 'saved by renaming, the change kept', mode: 'replacing the old version',
     then: 'keep', result: 'lost' },
-  { manager: 'Vortex', first: 'rule', edited: 'edit', mode: 'replacing the old version', then: 'keep', aside: true,
+  { manager: 'Vortex', first: 'rule', edited: 'edited', mode: 'replacing the old version', then: 'keep', aside: true,
     result: 'kept' },
-  { manager: 'by hand', first: null, edited: 'edit', mode: 'unpacked over', then: 'keep', result: 'kept' },
+  { manager: 'by hand', first: null, edited: 'edited', mode: 'unpacked over', then: 'keep', result: 'kept' },
   { manager: 'by hand', first: 'rule', edited: null, mode: 'unpacked over', then: 'keep', result: 'kept' },
-  { manager: 'by hand', first: 'rule', edited: 'edit', mode: 'unpacked over', then: 'keep', result: 'kept' },
+  { manager: 'by hand', first: 'rule', edited: 'edited', mode: 'unpacked over', then: 'keep', result: 'kept' },
 ];
 // The README's example edit: every setting the other way round from what the choice installed.
 const flipped = (values) => Object.fromEntries(settings.map((s) => [s.key, !values[s.key]]));
