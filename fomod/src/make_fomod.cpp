@@ -272,10 +272,12 @@ namespace
 					  "README explains everything in full. orvelline-check.exe --version names the commit that "
 					  "this release was built from.");
 		text += "\r\n"
-			+ wrapped("On a Steam Deck or under Proton, set Starfield's launch options in Steam to "
-					  "bash -c 'exec \"${@/Starfield.exe/sfse_loader.exe}\"' -- %command% so that Play starts "
-					  "SFSE in the game's own prefix. The guide docs/store-and-proton.md in Orvelline's "
-					  "repository says where the log lies there and how to run the check.");
+			+ wrapped("On a Steam Deck or under Proton, set Starfield's launch options in Steam to this line, so "
+					  "that Play starts SFSE in the game's own prefix:")
+			// A line of its own, which no wrapping breaks.
+			+ "    bash -c 'exec \"${@/Starfield.exe/sfse_loader.exe}\"' -- %command%\r\n"
+			+ wrapped("The guide docs/store-and-proton.md in Orvelline's repository says where the log lies there "
+					  "and how to run the check.");
 		text += "\r\n"
 			+ wrapped(fmt::format("Licence: MIT, in {}. The licence notices of the third-party code that "
 								  "{} and {} contain are in {}.",

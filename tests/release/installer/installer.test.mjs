@@ -214,6 +214,11 @@ test('the readme says what Orvelline is, which versions it loads on, where it co
     fact('check_file'), 'published with the repository', `MIT, in ${fact('license_file')}`, fact('notices_file'),
     'docs/store-and-proton.md'])
     assert.ok(flowing.includes(said), `the readme does not say "${said}":\n${readme}`);
+  // The Steam launch options, on a line of their own, as the Steam Deck and Proton guide gives them.
+  const guide = read(path.join(here, '..', '..', '..', 'docs', 'store-and-proton.md'));
+  const launch = guide.match(/^ {4}(bash -c .* %command%)$/m)?.[1];
+  assert.ok(launch, 'docs/store-and-proton.md gives no launch options');
+  assert.ok(readme.includes(`\r\n    ${launch}\r\n`), `the readme does not give the launch options ${launch}:\n${readme}`);
 });
 
 // The ways of installing, as the managers' guides describe them, each with the steps a player
