@@ -155,14 +155,20 @@ const play = (game) => {
   const answer = (cell) => out.match(new RegExp(`^check 1:true:present:ashore:${cell} -> (true|false) `, 'm'))?.[1];
   return { answers: { interior: answer('interior'), exterior: answer('exterior') }, out };
 };
-// Where each setting, when true, refuses fast travel ashore, of the places play() asks about.
+// Where each setting, when true, refuses fast travel ashore, of the places play() asks about. A
+// setting missing here fails one test, by name; the others then check the files alone.
 const refuses = { bNoFastTravelInInteriors: ['interior'], bNoFastTravelOutsideShip: ['interior', 'exterior'] };
+const unknown = settings.map((s) => s.key).filter((key) => !refuses[key]);
+test('the test knows where each setting refuses fast travel', () => {
+  assert.deepEqual(unknown, [], `add ${unknown.join(', ')} to refuses in ${path.basename(fileURLToPath(import.meta.url))}`);
+});
 const allowed = (values) => {
-  const refused = new Set(settings.flatMap((s) => {
-    assert.ok(refuses[s.key], `the test does not know where ${s.key} refuses fast travel: add it to refuses`);
-    return values[s.key] ? refuses[s.key] : [];
-  }));
+  const refused = new Set(settings.flatMap((s) => (values[s.key] ? refuses[s.key] : [])));
   return { interior: String(!refused.has('interior')), exterior: String(!refused.has('exterior')) };
+};
+// The game's answers are those of the values.
+const playsBy = (played, values) => {
+  if (unknown.length === 0) assert.deepEqual(played.answers, allowed(values), played.out);
 };
 
 const workFolder = (name) => {
@@ -197,8 +203,7 @@ for (const rule of rules) {
       assert.doesNotMatch(chosen.description, /= (true|false)/);
     }
 
-    const { answers, out } = play(game);
-    assert.deepEqual(answers, allowed(values), out);
+    playsBy(play(game), values);
     // A present file stays as installed; without one the plug-in writes its defaults.
     assert.equal(read(ini), settingsText(values));
   });
@@ -383,7 +388,7 @@ for (const [index, row] of updates.entries())
       // The plug-in wrote its defaults where there was no file, and the game reads the choice.
       const ini = path.join(game, 'Data', settingsFile);
       assert.equal(read(ini), settingsText(installed));
-      assert.deepEqual(played.answers, allowed(installed), played.out);
+      playsBy(played, installed);
 
       let before = installed;
       if (row.edited) {
@@ -397,7 +402,7 @@ for (const [index, row] of updates.entries())
         }
         played = mm.start();
         assert.equal(read(ini), settingsText(before));
-        assert.deepEqual(played.answers, allowed(before), played.out);
+        playsBy(played, before);
       }
       const aside = row.aside ? read(ini) : null;
 
@@ -407,6 +412,6 @@ for (const [index, row] of updates.entries())
       played = mm.start();
       const expected = row.result === 'kept' ? before : (next ? ruleValues(next) : defaults);
       assert.equal(read(ini), settingsText(expected));
-      assert.deepEqual(played.answers, allowed(expected), played.out);
+      playsBy(played, expected);
     });
   }
