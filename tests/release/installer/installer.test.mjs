@@ -268,10 +268,18 @@ const managers = {
         return played;
       },
       edit: (text) => fs.writeFileSync(winning(), text),
-      // A usual tidy-up: the file made in overwrite moved into the mod's own folder.
-      'moved into the mod': () => {
+      // A usual tidy-up: the file edited in overwrite moved into the mod's own folder.
+      'edited, then moved into the mod': (text) => {
+        fs.writeFileSync(winning(), text);
         fs.mkdirSync(path.dirname(path.join(mod, settingsFile)), { recursive: true });
         fs.renameSync(path.join(overwrite, settingsFile), path.join(mod, settingsFile));
+      },
+      // The check's other way to keep a file of the mod's folder: into overwrite, which no update
+      // of a mod touches.
+      'edited, then moved into overwrite': (text) => {
+        fs.writeFileSync(winning(), text);
+        fs.mkdirSync(path.dirname(path.join(overwrite, settingsFile)), { recursive: true });
+        fs.renameSync(path.join(mod, settingsFile), path.join(overwrite, settingsFile));
       },
     };
   },
@@ -346,8 +354,8 @@ const managers = {
 const updates = [
   { manager: 'Mod Organizer 2', first: null, edited: 'edited', mode: 'Replace', then: 'keep', result: 'kept' },
   { manager: 'Mod Organizer 2', first: null, edited: 'edited', mode: 'Merge', then: 'keep', result: 'kept' },
-  { manager: 'Mod Organizer 2', first: null, edited: 'moved into the mod', mode: 'Replace', then: 'keep', result: 'lost' },
-  { manager: 'Mod Organizer 2', first: null, edited: 'moved into the mod', mode: 'Merge', then: 'keep', result: 'kept' },
+  { manager: 'Mod Organizer 2', first: null, edited: 'edited, then moved into the mod', mode: 'Replace', then: 'keep', result: 'lost' },
+  { manager: 'Mod Organizer 2', first: null, edited: 'edited, then moved into the mod', mode: 'Merge', then: 'keep', result: 'kept' },
   { manager: 'Mod Organizer 2', first: 'rule', edited: null, mode: 'Replace', then: 'keep', result: 'lost' },
   { manager: 'Mod Organizer 2', first: 'rule', edited: null, mode: 'Replace', then: 'same', result: 'kept' },
   { manager: 'Mod Organizer 2', first: 'rule', edited: null, mode: 'Merge', then: 'keep', result: 'kept' },
@@ -356,6 +364,8 @@ const updates = [
   { manager: 'Mod Organizer 2', first: 'rule', edited: 'edited', mode: 'Replace', then: 'same', result: 'lost' },
   { manager: 'Mod Organizer 2', first: 'rule', edited: 'edited', mode: 'Merge', then: 'same', result: 'lost' },
   { manager: 'Mod Organizer 2', first: 'rule', edited: 'edited', mode: 'Merge', then: 'keep', result: 'kept' },
+  { manager: 'Mod Organizer 2', first: 'rule', edited: 'edited, then moved into overwrite', mode: 'Replace', then: 'keep',
+    result: 'kept' },
   { manager: 'Vortex', first: null, edited: 'edited', mode: 'replacing the old version', then: 'keep', result: 'kept' },
   { manager: 'Vortex', first: 'rule', edited: null, mode: 'replacing the old version', then: 'keep', result: 'lost' },
   { manager: 'Vortex', first: 'rule', edited: null, mode: 'replacing the old version', then: 'same', result: 'kept' },
@@ -373,7 +383,7 @@ const updates = [
 const flipped = (values) => Object.fromEntries(settings.map((s) => [s.key, !values[s.key]]));
 for (const [index, row] of updates.entries())
   for (const first of row.first === 'rule' ? settings.map((s) => s.key) : [null]) {
-    const name = `${row.manager}: installed with "${option(first)?.name}"${row.edited ? `, ${row.edited}` : ''}, ` +
+    const name = `${row.manager}: installed with "${option(first)?.name}", ${row.edited ?? 'not edited'}, ` +
       `updated (${row.mode}${row.aside ? ', the file copied aside and back' : ''}) choosing ` +
       `${row.then === 'keep' ? `"${keep}"` : 'the same rule'}: the settings are ${row.result}`;
     test(name, () => {
@@ -393,13 +403,7 @@ for (const [index, row] of updates.entries())
       let before = installed;
       if (row.edited) {
         before = flipped(installed);
-        const step = mm[row.edited] ?? mm.edit;
-        if (row.edited === 'moved into the mod') {
-          mm.edit(settingsText(before));
-          step();
-        } else {
-          step(settingsText(before));
-        }
+        (mm[row.edited] ?? mm.edit)(settingsText(before));
         played = mm.start();
         assert.equal(read(ini), settingsText(before));
         playsBy(played, before);
