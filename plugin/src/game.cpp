@@ -5,6 +5,8 @@
 #include "REL/ID.h"
 #include "REL/Module.h"
 
+#include <atomic>
+
 namespace plugin
 {
 	std::uint64_t game_base()
@@ -17,9 +19,10 @@ namespace plugin
 
 	void* get_player()
 	{
-		static void* const volatile* const variable = reinterpret_cast<void* const volatile*>(game_address(id::player));
-		// Read afresh each time: the game sets the player when a save loads.
-		return *variable;
+		static void** const variable = reinterpret_cast<void**>(game_address(id::player));
+		// Read afresh each time: the game sets the player from its own thread when a save loads,
+		// and acquire makes the object it points to visible with it (a plain move on x86-64).
+		return std::atomic_ref<void*>(*variable).load(std::memory_order_acquire);
 	}
 
 	std::uintptr_t ship_query(void* player, bool flag)

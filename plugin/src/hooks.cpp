@@ -23,13 +23,14 @@ namespace plugin
 		using GameFunction = bool (*)(void*, void*, void*, void*);
 
 		// One entry for each of call_sites, in its order, which is the order of rewriting: the
-		// site's hook and what the site called before. The saved callee is a plain pointer,
-		// written before its site is rewritten and only read afterwards: a game thread reaches a
-		// hook only through the rewritten site.
+		// site's hook and what the site called before. The saved callee is stored with release
+		// before its site is rewritten and loaded with acquire by the hook, which a game thread
+		// reaches only through the rewritten site; on x86-64 both are plain moves, so the hook
+		// pays nothing for them.
 		struct Redirect
 		{
 			GameFunction hook;
-			GameFunction saved_callee = nullptr;
+			std::atomic<GameFunction> saved_callee{ nullptr };
 		};
 		std::array<Redirect, call_sites.size()> redirects{ { { fast_travel_hook_1 }, { fast_travel_hook_2 } } };
 
@@ -57,7 +58,8 @@ namespace plugin
 
 		template <std::size_t Site> bool narrowed(void* a, void* b, void* c, void* d)
 		{
-			return restrict_fast_travel(redirects[Site].saved_callee(a, b, c, d));
+			const auto callee = redirects[Site].saved_callee.load(std::memory_order_acquire);
+			return restrict_fast_travel(callee(a, b, c, d));
 		}
 
 		void redirect(std::uint64_t site, Redirect& to)
@@ -68,7 +70,7 @@ namespace plugin
 				logs::error("failed to patch the call at 0x{:X}: {}", site, verdict.found);
 				return;
 			}
-			to.saved_callee = reinterpret_cast<GameFunction>(*verdict.callee);
+			to.saved_callee.store(reinterpret_cast<GameFunction>(*verdict.callee), std::memory_order_release);
 			SFSE::default_trampoline().write_5branch(
 				site, reinterpret_cast<std::uint64_t>(to.hook), SFSE::detail::call_opcode);
 		}
@@ -87,6 +89,11 @@ namespace plugin
 		static std::atomic_flag started;
 		if (started.test_and_set())
 			return;
+		// Every ID the hooks need is looked up before any site changes: a missing one ends the
+		// game now, at its start, rather than in play, where the player would lose what was not
+		// saved. The hooks' own lookups later find the same fixed table and cannot fail.
+		for (const auto id : game_ids)
+			(void)game_address(id);
 		redirect_all(std::make_index_sequence<call_sites.size()>{});
 	}
 

@@ -10,9 +10,12 @@ namespace standin
 	namespace
 	{
 		bool owner_lines = false;
+		void (*shown_before_box)() = nullptr;
 
 		int next_answer(HWND owner)
 		{
+			if (shown_before_box)
+				shown_before_box();
 			if (owner_lines)
 				std::printf("owner %p\n", static_cast<void*>(owner));
 			auto& answers = box_answers();
@@ -43,6 +46,8 @@ namespace standin
 		static std::deque<int> answers;
 		return answers;
 	}
+
+	void before_each_box(void (*show)()) { shown_before_box = show; }
 
 	void answer_boxes(HMODULE module, bool print_owner)
 	{

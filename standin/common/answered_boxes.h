@@ -15,4 +15,7 @@ namespace standin
 	// Sends the module's MessageBoxW and MessageBoxA calls here. With `print_owner`, each box
 	// line follows an "owner <window>" line.
 	void answer_boxes(HMODULE module, bool print_owner = false);
+
+	// Runs before each box's line, to show the process as the box finds it; null for nothing.
+	void before_each_box(void (*show)());
 }

@@ -5,6 +5,7 @@
 
 #include "game_world.h"
 
+#include "answered_boxes.h"
 #include "call_sites.h"
 #include "iat.h"
 #include "options.h"
@@ -220,8 +221,11 @@ namespace standin
 		fill_objects();
 		::AddVectoredExceptionHandler(1, note_player_read);
 		damage_sites();
-		if (world_options.show_patches)
+		if (world_options.show_patches) {
 			print_sites_before();
+			// A fatal box ends the game before the messages' dump: the sites as that box finds them.
+			before_each_box(print_patches);
+		}
 	}
 
 	void world_plugin_loaded(HMODULE plugin)

@@ -46,7 +46,7 @@ namespace standin
 				  "                       (true|false), with the player P (present|none) aboard a ship or not\n"
 				  "                       (aboard|ashore) in a parent cell CELL (interior|exterior|none); repeatable\n"
 				  "  --show-patches       print both call sites before loading, and after the messages the sites,\n"
-				  "                       their stubs and the trampoline block\n"
+				  "                       their stubs and the trampoline block; the sites also before each box\n"
 				  "  --threads T          after the messages, T threads call both game functions (see --calls)\n"
 				  "  --calls N            calls of each function per thread (default 100000)\n"
 				  "  --bench N            time N calls of game function 1 before and after the messages\n"

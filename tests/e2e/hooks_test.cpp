@@ -364,7 +364,7 @@ TEST(Hooks, AnUnpatchableSiteStaysAndTheLogSaysWhich)
 	}
 }
 
-TEST(Hooks, AddressLibraryFaultsEndTheGameWhenTheyAreMet)
+TEST(Hooks, AddressLibraryFaultsEndTheGameAtTheStartBeforeAnySiteChanges)
 {
 	const e2e::GameFolder game("hooks_addrlib");
 	const auto library
@@ -375,8 +375,7 @@ TEST(Hooks, AddressLibraryFaultsEndTheGameWhenTheyAreMet)
 	{
 		const char* name;
 		std::vector<std::string> args;
-		std::string message;               // the box's, from the lookup in REL/ID.cpp
-		const char* last_check = nullptr;  // the check printed before the end, if any
+		std::string message;  // the box's, from the lookup in REL/ID.cpp
 	} rows[] = {
 		{ .name = "file missing",
 			.args = { "--addrlib", "none" },
@@ -405,29 +404,28 @@ TEST(Hooks, AddressLibraryFaultsEndTheGameWhenTheyAreMet)
 			.message = e2e::duplicate_message(153381, library) },
 		{ .name = "no function of site 1", .args = { "--omit-id", "153381" }, .message = missing(153381) },
 		{ .name = "no function of site 2", .args = { "--omit-id", "153382" }, .message = missing(153382) },
-		// The player and the ship query are looked up by the first hook call that needs them.
-		{ .name = "no player variable",
-			.args = { "--omit-id", "865059" },
-			.message = missing(865059),
-			.last_check = "1:false:present:ashore:none" },
-		{ .name = "no ship query",
-			.args = { "--omit-id", "173851" },
-			.message = missing(173851),
-			.last_check = "2:true:none:ashore:none" },
+		// Needed by the hooks only in play, and checked at the start all the same.
+		{ .name = "no player variable", .args = { "--omit-id", "865059" }, .message = missing(865059) },
+		{ .name = "no ship query", .args = { "--omit-id", "173851" }, .message = missing(173851) },
 	};
 	write_settings(game, { true, false });
 	for (const auto& row : rows) {
 		SCOPED_TRACE(row.name);
-		const auto run = game.run(joined({ { "--addrlib", "good" }, row.args, { "--send", "0" },
+		const auto run = game.run(joined({ { "--addrlib", "good", "--show-patches" }, row.args, { "--send", "0" },
 			check_args({ "1:false:present:ashore:none", "2:true:none:ashore:none", "1:true:present:ashore:none" }) }));
 		const e2e::ShownOnFailure shown(run);
 		EXPECT_TRUE(run.has_line("load true")) << "the load needs no address library";
 		expect_fatal(run, "REL/ID.cpp", row.message);
-		const auto checks = run.lines_starting("check ");
-		if (row.last_check)
-			EXPECT_TRUE(!checks.empty() && checks.back().starts_with(std::string("check ") + row.last_check + " -> "));
-		else
-			EXPECT_TRUE(checks.empty());
+		EXPECT_TRUE(run.lines_starting("check ").empty()) << "no check of play comes before the end";
+		// Both sites as the box finds them: still the game's own calls.
+		const auto box = run.out.find("box ");
+		for (const int site : { 1, 2 }) {
+			const auto prefix = "game: site " + std::to_string(site) + " bytes ";
+			const auto lines = run.lines_starting(prefix);
+			ASSERT_EQ(lines.size(), 1u) << "site " << site;
+			EXPECT_TRUE(lines[0].ends_with("leads to the game's check " + std::to_string(site))) << lines[0];
+			EXPECT_LT(run.out.find(prefix), box) << "site " << site;
+		}
 	}
 }
 
