@@ -8,7 +8,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace
@@ -256,4 +258,136 @@ TEST(Trampoline, PatchCodeWritesFlushesAndPutsTheProtectionBackOrSaysWhichStepFa
 
 	::VirtualFree(page, 0, MEM_RELEASE);
 	::VirtualFree(reserved, 0, MEM_RELEASE);
+}
+
+namespace
+{
+	// A function whose one call lies at `site` bytes into it, after nops: it makes room for the
+	// callee's shadow space and keeps the stack aligned, calls, and returns the callee's answer.
+	// It calls the old target, which answers 1, beside it; the new one, which answers 2, lies in a
+	// block far below, so the two calls differ in every byte of their displacements, and a call
+	// half of one and half of the other leads into memory that holds no function.
+	struct CallingCode
+	{
+		win::unique_virtual block, far_block;
+		std::uint8_t* start = nullptr;
+		std::uint64_t site = 0;
+		Bytes old_call, new_call;
+
+		int (*function() const)() { return reinterpret_cast<int (*)()>(start); }
+	};
+
+	CallingCode calling_code(std::size_t site)
+	{
+		CallingCode code;
+		code.block = Trampoline::do_create(0x1000, address_of(block));
+		if (!code.block)
+			return code;
+		code.start = static_cast<std::uint8_t*>(code.block.get());
+		code.site = address_of(code.start) + site;
+		code.far_block = Trampoline::do_create(0x1000, code.site);
+		if (!code.far_block)
+			return {};
+		auto* const old_target = code.start + 0x800;
+		auto* const new_target = static_cast<std::uint8_t*>(code.far_block.get()) + 0x123;
+		const std::uint8_t answer_1[] = { 0xB8, 1, 0, 0, 0, 0xC3 }, answer_2[] = { 0xB8, 2, 0, 0, 0, 0xC3 };
+		std::memcpy(old_target, answer_1, sizeof answer_1);
+		std::memcpy(new_target, answer_2, sizeof answer_2);
+		code.old_call = call_to(code.site, old_target);
+		code.new_call = call_to(code.site, new_target);
+
+		Bytes bytes(site - 4, 0x90);
+		bytes.insert(bytes.end(), { 0x48, 0x83, 0xEC, 0x28 });  // sub rsp, 40
+		bytes.insert(bytes.end(), code.old_call.begin(), code.old_call.end());
+		bytes.insert(bytes.end(), { 0x48, 0x83, 0xC4, 0x28, 0xC3 });  // add rsp, 40; ret
+		std::memcpy(code.start, bytes.data(), bytes.size());
+		DWORD previous = 0;
+		::VirtualProtect(code.start, 0x1000, PAGE_EXECUTE_READ, &previous);
+		return code;
+	}
+
+	bool written_cleanly(const SFSE::detail::patch_result& result)
+	{
+		return !result.unprotect_failed && !result.hold_failed && !result.flush_failed && !result.restore_failed;
+	}
+}
+
+TEST(Trampoline, ARunningThreadSeesTheOldCallOrTheNewOneWhereverTheSiteLies)
+{
+	const struct
+	{
+		const char* name;
+		std::size_t site;  // its offset in the code, which starts on a page
+		int writes;        // fewer where each write holds every other thread of the process
+	} rows[] = {
+		{ .name = "at the start of a word", .site = 8, .writes = 20000 },
+		{ .name = "at the end of a word", .site = 11, .writes = 20000 },
+		{ .name = "one byte into the next word", .site = 12, .writes = 400 },
+		{ .name = "across two words", .site = 14, .writes = 400 },
+	};
+	for (const auto& row : rows) {
+		SCOPED_TRACE(row.name);
+		const auto code = calling_code(row.site);
+		ASSERT_TRUE(code.block);
+		const auto &old_call = code.old_call, &new_call = code.new_call;
+		for (std::size_t i = 1; i < 5; ++i)
+			ASSERT_NE(old_call[i], new_call[i]) << "the calls must differ in displacement byte " << i;
+
+		std::atomic<bool> stop{ false };
+		std::atomic<std::int64_t> olds{ 0 }, news{ 0 }, others{ 0 };
+		std::thread runner([&] {
+			const auto function = code.function();
+			while (!stop.load(std::memory_order_relaxed)) {
+				const int answer = function();
+				(answer == 1 ? olds : answer == 2 ? news : others).fetch_add(1, std::memory_order_relaxed);
+			}
+		});
+		while (olds.load() == 0)
+			std::this_thread::yield();
+		int failed_writes = 0;
+		for (int i = 0; i < row.writes; ++i) {
+			const auto& bytes = i % 2 ? old_call : new_call;
+			failed_writes += !written_cleanly(SFSE::detail::patch_code(code.site, bytes.data(), bytes.size()));
+			if (i % 50 == 0)
+				std::this_thread::yield();
+		}
+		const auto news_seen = news.load();
+		stop = true;
+		runner.join();
+
+		EXPECT_EQ(failed_writes, 0);
+		EXPECT_EQ(others.load(), 0) << "a call that was neither";
+		EXPECT_GT(news_seen, 0) << "the runner never saw the new call";
+		EXPECT_EQ(bytes_at(code.start + row.site, 5), old_call);
+		EXPECT_EQ(bytes_at(code.start + row.site - 4, 4), (Bytes{ 0x48, 0x83, 0xEC, 0x28 })) << "bytes before stay";
+		EXPECT_EQ(bytes_at(code.start + row.site + 5, 5), (Bytes{ 0x48, 0x83, 0xC4, 0x28, 0xC3 }))
+			<< "bytes after stay";
+	}
+}
+
+TEST(Trampoline, SiteAcrossTwoWordsStaysWhileAThreadStaysInsideIt)
+{
+	const auto code = calling_code(14);
+	ASSERT_TRUE(code.block);
+	// Never started, so its next instruction stays in the middle of the call.
+	DWORD id = 0;
+	const win::unique_handle thread(::CreateThread(
+		nullptr, 0, [](void*) -> DWORD { return 0; }, nullptr, CREATE_SUSPENDED, &id));
+	ASSERT_TRUE(thread);
+	CONTEXT context{};
+	context.ContextFlags = CONTEXT_CONTROL;
+	ASSERT_TRUE(::GetThreadContext(thread.get(), &context));
+	context.Rip = code.site + 2;
+	ASSERT_TRUE(::SetThreadContext(thread.get(), &context));
+
+	const auto refused = SFSE::detail::patch_code(code.site, code.new_call.data(), code.new_call.size());
+	EXPECT_EQ(refused.hold_failed, std::optional<win::error_code>(ERROR_BUSY));
+	EXPECT_EQ(bytes_at(code.start + 14, 5), code.old_call);
+	MEMORY_BASIC_INFORMATION mbi{};
+	ASSERT_NE(::VirtualQuery(code.start, &mbi, sizeof mbi), 0u);
+	EXPECT_EQ(mbi.Protect, static_cast<DWORD>(PAGE_EXECUTE_READ)) << "the old protection is back";
+	DWORD suspended = ::ResumeThread(thread.get());
+	EXPECT_EQ(suspended, 1u) << "the thread is resumed as often as it was suspended";
+	::SuspendThread(thread.get());
+	::TerminateThread(thread.get(), 0);
 }

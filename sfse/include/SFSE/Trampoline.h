@@ -70,13 +70,26 @@ namespace SFSE
 		{
 			// The protection could not be lifted: nothing was written.
 			std::optional<win::error_code> unprotect_failed;
+			// The other threads could not be kept out of bytes that span two words: nothing was
+			// written. thread_inside when one stayed inside them.
+			std::optional<win::error_code> hold_failed;
 			// Written, but the processor may still run the old bytes.
 			std::optional<win::error_code> flush_failed;
 			// Written, but the old protection did not come back.
 			std::optional<win::error_code> restore_failed;
 		};
 
-		// Lifts the code's protection, writes the bytes, flushes the instruction cache over them
+		// ERROR_BUSY, as the system numbers it.
+		inline constexpr win::error_code thread_inside = 0xAA;
+
+		// Whether the bytes lie within one aligned 8-byte word, which one store changes at once.
+		[[nodiscard]] constexpr bool in_one_word(std::uint64_t address, std::size_t count) noexcept
+		{
+			return address % 8 + count <= 8;
+		}
+
+		// Lifts the code's protection, writes the bytes (within one word in one atomic store,
+		// else with the process's other threads held outside them), flushes the instruction cache over them
 		// and puts the protection back; reports nothing itself.
 		[[nodiscard]] patch_result patch_code(std::uint64_t address, const std::uint8_t* bytes, std::size_t count);
 	}

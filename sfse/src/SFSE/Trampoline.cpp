@@ -8,7 +8,9 @@
 #include "SFSE/TrampolineCode.h"
 #include "diag/report.h"
 #include "win/memory.h"
+#include "win/threads.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace SFSE
@@ -75,6 +77,11 @@ namespace SFSE
 		if (patched.unprotect_failed)
 			logs::error("failed to patch the call at 0x{:X}: {}", source,
 				win::failed_with_code("VirtualProtect", *patched.unprotect_failed));
+		if (patched.hold_failed)
+			logs::error("failed to patch the call at 0x{:X}: {}", source,
+				*patched.hold_failed == detail::thread_inside
+					? std::string("another thread stays inside it")
+					: win::failed_with_code("SuspendThread", *patched.hold_failed));
 		if (patched.flush_failed)
 			logs::warn("the call at 0x{:X} is patched, but the processor may still run the old one: {}", source,
 				win::failed_with_code("FlushInstructionCache", *patched.flush_failed));
@@ -131,6 +138,26 @@ namespace SFSE
 
 	namespace detail
 	{
+		namespace
+		{
+			// One locked exchange of the aligned word that holds the bytes: a thread running the code
+			// fetches the whole word old or new. The word's other bytes are stored as they were read,
+			// and the exchange reads again and retries if anything changed them meanwhile (another
+			// plug-in patching beside the site), so no write of theirs is lost.
+			void store_in_word(std::uint64_t address, const std::uint8_t* bytes, std::size_t count)
+			{
+				auto& word = *reinterpret_cast<std::uint64_t*>(address & ~std::uint64_t{ 7 });
+				std::atomic_ref<std::uint64_t> shared(word);
+				auto expected = shared.load(std::memory_order_relaxed);
+				std::uint64_t merged = 0;
+				do {
+					merged = expected;
+					std::memcpy(reinterpret_cast<std::uint8_t*>(&merged) + address % 8, bytes, count);
+				} while (!shared.compare_exchange_weak(
+					expected, merged, std::memory_order_release, std::memory_order_relaxed));
+			}
+		}
+
 		patch_result patch_code(std::uint64_t address, const std::uint8_t* bytes, std::size_t count)
 		{
 			auto* code = reinterpret_cast<void*>(address);
@@ -140,12 +167,21 @@ namespace SFSE
 				result.unprotect_failed = writable.error();
 				return result;
 			}
-			// A plain copy, not one atomic store: the hooks go in at the host's post-load message,
-			// while the game is still starting and no thread can be in a fast-travel check.
-			std::memcpy(code, bytes, count);
 			// x86 keeps its code caches in step with stores, but Windows asks for the flush after
 			// any write to code, and other processors and emulators may rely on it.
-			result.flush_failed = win::flush_instruction_cache(code, count);
+			if (in_one_word(address, count)) {
+				store_in_word(address, bytes, count);
+				result.flush_failed = win::flush_instruction_cache(code, count);
+			} else {
+				// Bytes across two words cannot change at once: no other thread runs while they do.
+				const win::other_threads_held held(code, count);
+				if (!held) {
+					result.hold_failed = held.error();
+					return result;
+				}
+				std::memcpy(code, bytes, count);
+				result.flush_failed = win::flush_instruction_cache(code, count);
+			}
 			if (!writable.restore())
 				result.restore_failed = writable.error();
 			return result;
