@@ -36,6 +36,7 @@ namespace
 		} catch (const std::exception& e) {
 			report.fail("The check itself failed", e.what(),
 				"start the check again; if it fails the same way, the lines above still tell what it found before");
+			report.stop("Nothing else was checked: the check itself failed.");
 			return 2;
 		}
 	}

@@ -11,6 +11,6 @@ namespace diag
 	}
 }
 
-void report_fatal(std::string_view message, std::source_location) { throw diag::FatalReport{ std::string(message) }; }
+void report_fatal(std::string_view message, std::source_location) { throw diag::FatalReport(std::string(message)); }
 
 void report_error(std::string_view detail, std::source_location) { diag::captured_errors().emplace_back(detail); }

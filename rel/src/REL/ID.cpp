@@ -28,16 +28,21 @@ namespace REL
 	namespace
 	{
 		// Another game process of the session may have made the mapping and still be filling it.
-		// Its maker sets the last entry last, whole, once the rest is complete and in order, and
-		// it is not zero once set. The mapping carries no mark of its own: other plug-ins share it.
-		// After two seconds an unfinished table is used as it is, and the lookup reports the ID it
-		// lacks.
-		void wait_until_filled(std::span<const database::mapping_t> table)
+		// Its maker sets the last entry last, whole, in one locked exchange (a release and more),
+		// once the rest is complete and in order, and it is not zero once set. The mapping carries
+		// no mark of its own: other plug-ins share it. After two seconds an unfinished table is
+		// used as it is, and the lookup reports the ID it lacks.
+		void wait_until_filled(std::span<database::mapping_t> table)
 		{
 			if (table.empty())
 				return;
-			const auto* last = reinterpret_cast<const volatile std::uint64_t*>(&table.back());
-			const auto filled = [last] { return last[0] != 0 || last[1] != 0; };
+			// Acquire, so that a load that sees the last entry set sees the entries before it too.
+			// The words are lock-free atomics, which hold across processes in one mapping.
+			static_assert(std::atomic_ref<std::uint64_t>::is_always_lock_free);
+			const std::atomic_ref<std::uint64_t> id(table.back().id), offset(table.back().offset);
+			const auto filled = [&] {
+				return id.load(std::memory_order_acquire) != 0 || offset.load(std::memory_order_acquire) != 0;
+			};
 			using namespace std::chrono;
 			constexpr auto longest = milliseconds(2000);
 			const auto started = steady_clock::now();
@@ -50,8 +55,6 @@ namespace REL
 				}
 				std::this_thread::sleep_for(milliseconds(5));
 			}
-			// The entries before the last were written before it.
-			std::atomic_thread_fence(std::memory_order_acquire);
 		}
 	}
 

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -314,6 +315,9 @@ namespace REL::database
 				slot = last;
 				return;
 			}
+			// The release that the readers' acquire loads pair with: nothing written before moves past
+			// the exchange, which itself orders the processor's stores.
+			std::atomic_thread_fence(std::memory_order_release);
 			std::uint64_t low = slot.id, high = slot.offset;
 			bool exchanged = false;
 			while (!exchanged)
