@@ -6,6 +6,7 @@
 
 #include "checks.h"
 #include "console.h"
+#include "last_handler.h"
 #include "orvelline_version.h"
 #include "source_revision.h"
 #include "win/console.h"
@@ -15,7 +16,6 @@
 #include <spdlog/spdlog.h>
 
 #include <cstdio>
-#include <exception>
 #include <string_view>
 #include <filesystem>
 
@@ -24,7 +24,7 @@ namespace
 	int run()
 	{
 		check::Report report(stdout);
-		try {
+		return check::run_to_the_end(report, [&] {
 			// In UTF-16: argv[0] comes in the ANSI code page, which may not hold the game
 			// folder's name.
 			const auto search = check::find_game_folder(win::module_file_name(nullptr).value_or(std::wstring()));
@@ -33,12 +33,7 @@ namespace
 			else
 				check::report_no_game(search, report);
 			return report.failed() ? 1 : 0;
-		} catch (const std::exception& e) {
-			report.fail("The check itself failed", e.what(),
-				"start the check again; if it fails the same way, the lines above still tell what it found before");
-			report.stop("Nothing else was checked: the check itself failed.");
-			return 2;
-		}
+		});
 	}
 }
 
