@@ -34,14 +34,18 @@ namespace settings
 		}
 
 		// When the settings file is due its next look. Read by every check that may go ahead;
-		// written at start and then only by the thread that looks.
+		// written at start and then only by the thread that looks. The start's interval is stored
+		// with release and loaded with acquire (a plain move on x86-64), so a check that finds a
+		// look due finds the settings file's object as the start left it; the last look's time
+		// carries nothing else, and the looks themselves take turns through their own flag.
 		class LookClock
 		{
 		public:
 			// Unsigned, so the tick count's wrap-around still counts forward.
 			[[nodiscard]] bool due(std::uint32_t now) const noexcept
 			{
-				return now - _last.load(std::memory_order_relaxed) >= _interval.load(std::memory_order_relaxed);
+				const auto interval = _interval.load(std::memory_order_acquire);
+				return now - _last.load(std::memory_order_relaxed) >= interval;
 			}
 
 			// Once the start has read or written the file. A little over a second: the count may lag
@@ -50,7 +54,7 @@ namespace settings
 			void start(std::uint32_t now) noexcept
 			{
 				_last.store(now, std::memory_order_relaxed);
-				_interval.store(win::ticks_in(1050), std::memory_order_relaxed);
+				_interval.store(win::ticks_in(1050), std::memory_order_release);
 			}
 
 			// Whether the look is due at `now`, which then counts as the last one. One thread at a
