@@ -383,6 +383,17 @@ TEST(Trampoline, SiteAcrossTwoWordsStaysWhileAThreadStaysInsideIt)
 	const auto refused = SFSE::detail::patch_code(code.site, code.new_call.data(), code.new_call.size());
 	EXPECT_EQ(refused.hold_failed, std::optional<win::error_code>(ERROR_BUSY));
 	EXPECT_EQ(bytes_at(code.start + 14, 5), code.old_call);
+	{
+		e2e::LogCapture log;
+		Trampoline trampoline{ "Test Trampoline" };
+		trampoline.assign_memory(static_cast<std::uint8_t*>(code.far_block.get()) + 0x400, 64);
+		trampoline.write_5branch(code.site, 0x1000, 0xE8);
+		const auto lines = log.lines();
+		ASSERT_FALSE(lines.empty());
+		EXPECT_EQ(
+			lines.back(), fmt::format("failed to patch the call at 0x{:X}: another thread stays inside it", code.site));
+	}
+	EXPECT_EQ(bytes_at(code.start + 14, 5), code.old_call) << "through the trampoline as well";
 	MEMORY_BASIC_INFORMATION mbi{};
 	ASSERT_NE(::VirtualQuery(code.start, &mbi, sizeof mbi), 0u);
 	EXPECT_EQ(mbi.Protect, static_cast<DWORD>(PAGE_EXECUTE_READ)) << "the old protection is back";

@@ -34,6 +34,7 @@ namespace win
 			const unique_file snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
 			if (!snapshot) {
 				_error = ::GetLastError();
+				_failed_call = "CreateToolhelp32Snapshot";
 				return false;
 			}
 			THREADENTRY32 entry{};
@@ -58,6 +59,7 @@ namespace win
 			context.ContextFlags = CONTEXT_CONTROL;
 			if (!::GetThreadContext(_suspended.back().get(), &context)) {
 				_error = ::GetLastError();
+				_failed_call = "GetThreadContext";
 				return false;
 			}
 			// At the first byte, a thread runs the new instruction whole once it resumes.

@@ -73,6 +73,7 @@ namespace SFSE
 			// The other threads could not be kept out of bytes that span two words: nothing was
 			// written. thread_inside when one stayed inside them.
 			std::optional<win::error_code> hold_failed;
+			const char* hold_failed_call = "";  // the system call that failed, unless thread_inside
 			// Written, but the processor may still run the old bytes.
 			std::optional<win::error_code> flush_failed;
 			// Written, but the old protection did not come back.

@@ -81,7 +81,7 @@ namespace SFSE
 			logs::error("failed to patch the call at 0x{:X}: {}", source,
 				*patched.hold_failed == detail::thread_inside
 					? std::string("another thread stays inside it")
-					: win::failed_with_code("SuspendThread", *patched.hold_failed));
+					: win::failed_with_code(patched.hold_failed_call, *patched.hold_failed));
 		if (patched.flush_failed)
 			logs::warn("the call at 0x{:X} is patched, but the processor may still run the old one: {}", source,
 				win::failed_with_code("FlushInstructionCache", *patched.flush_failed));
@@ -177,6 +177,7 @@ namespace SFSE
 				const win::other_threads_held held(code, count);
 				if (!held) {
 					result.hold_failed = held.error();
+					result.hold_failed_call = held.failed_call();
 					return result;
 				}
 				std::memcpy(code, bytes, count);

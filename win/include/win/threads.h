@@ -26,6 +26,8 @@ namespace win
 
 		explicit operator bool() const noexcept { return _held; }
 		[[nodiscard]] error_code error() const noexcept { return _error; }
+		// The system call that failed, for error().
+		[[nodiscard]] const char* failed_call() const noexcept { return _failed_call; }
 
 	private:
 		bool hold_once(std::uint64_t begin, std::uint64_t end);
@@ -34,6 +36,7 @@ namespace win
 		std::vector<unique_handle> _suspended;
 		std::vector<std::uint32_t> _ids;
 		error_code _error = 0;
+		const char* _failed_call = "";
 		bool _held = false;
 	};
 }
