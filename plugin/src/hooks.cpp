@@ -62,23 +62,26 @@ namespace plugin
 			return restrict_fast_travel(callee(a, b, c, d));
 		}
 
-		void redirect(std::uint64_t site, Redirect& to)
+		bool redirect(std::uint64_t site, Redirect& to)
 		{
 			const auto verdict = SFSE::detail::test_call_site(site, game_code(), query_region, read_site);
 			if (!verdict.callee) {
 				// The game runs on with this check unrestricted rather than with its code corrupted.
 				logs::error("failed to patch the call at 0x{:X}: {}", site, verdict.found);
-				return;
+				return false;
 			}
 			to.saved_callee.store(reinterpret_cast<GameFunction>(*verdict.callee), std::memory_order_release);
-			SFSE::default_trampoline().write_5branch(
+			return SFSE::default_trampoline().write_5branch(
 				site, reinterpret_cast<std::uint64_t>(to.hook), SFSE::detail::call_opcode);
 		}
 
-		// Site by site, each address worked out just before its site is rewritten.
-		template <std::size_t... Site> void redirect_all(std::index_sequence<Site...>)
+		// Site by site, each address worked out just before its site is rewritten; how many
+		// lead to their hooks now.
+		template <std::size_t... Site> std::size_t redirect_all(std::index_sequence<Site...>)
 		{
-			(redirect(site_address<Site>(), redirects[Site]), ...);
+			std::size_t redirected = 0;
+			((redirected += redirect(site_address<Site>(), redirects[Site])), ...);
+			return redirected;
 		}
 	}
 
@@ -94,7 +97,10 @@ namespace plugin
 		// saved. The hooks' own lookups later find the same fixed table and cannot fail.
 		for (const auto id : game_ids)
 			(void)game_address(id);
-		redirect_all(std::make_index_sequence<call_sites.size()>{});
+		const auto redirected = redirect_all(std::make_index_sequence<call_sites.size()>{});
+		// The one line that shows the rules are in force: "loaded" is written before the address
+		// library is even read.
+		logs::info("fast travel hooked: {} of {} calls redirected", redirected, call_sites.size());
 	}
 
 	bool fast_travel_hook_1(void* a, void* b, void* c, void* d) { return narrowed<0>(a, b, c, d); }

@@ -546,6 +546,11 @@ TEST(Hooks, ASiteThatFailsItsTestStaysAsItWasWhileTheOtherWorks)
 			+ address[1].str() + ": " + row.found + "\r\n");
 		EXPECT_TRUE(std::regex_search(log, entry));
 		EXPECT_EQ(log.find("[error]"), log.rfind("[error]"));
+		// The line that tells a player whether the rules are in force counts only the site that
+		// leads to its hook, once for both messages.
+		const std::string hooked = "fast travel hooked: 1 of 2 calls redirected\r\n";
+		EXPECT_TRUE(std::regex_search(log, std::regex(R"(\]\[info\]\(hooks\.cpp:\d+\) )" + hooked)));
+		EXPECT_EQ(log.find("fast travel hooked"), log.rfind("fast travel hooked"));
 	}
 }
 
@@ -576,4 +581,6 @@ TEST(Hooks, ACallAnotherPluginRedirectedFirstChainsThroughItsBlock)
 	const auto log = e2e::read_file(e2e::log_path());
 	const e2e::ShownOnFailure shown_log("the log", log);
 	EXPECT_EQ(log.find("[error]"), std::string::npos);
+	EXPECT_NE(log.find("[info](hooks.cpp:"), std::string::npos);
+	EXPECT_NE(log.find(") fast travel hooked: 2 of 2 calls redirected\r\n"), std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <regex>
@@ -278,7 +279,14 @@ namespace e2e
 			found.push_back(
 				std::regex_match(line, m, entry) ? m[1].str() + " " + m[2].str() + ": " + m[3].str() : line);
 		}
-		return found.size() > 2 ? std::vector<std::string>(found.begin() + 2, found.end()) : std::vector<std::string>{};
+		// The start writes two entries, and one more when the host's message puts the hooks in,
+		// after whatever reading the settings wrote; the hooks' tests read that one.
+		std::vector<std::string> after(found.begin() + std::min<std::size_t>(found.size(), 2), found.end());
+		const auto hooked = std::find_if(after.begin(), after.end(),
+			[](const std::string& e) { return e.starts_with("info hooks.cpp: fast travel hooked: "); });
+		if (hooked != after.end())
+			after.erase(hooked);
+		return after;
 	}
 
 	std::vector<std::string> check_answers(const GameRun& run)

@@ -39,8 +39,8 @@ namespace SFSE
 		[[nodiscard]] std::byte* do_allocate(std::uint64_t size);
 
 		// Makes the instruction at `source` an `opcode` with a 32-bit displacement that leads
-		// to the destination's stub.
-		void write_5branch(std::uint64_t source, std::uint64_t destination, std::uint8_t opcode);
+		// to the destination's stub. False when the site stays as it was, which the log has said.
+		bool write_5branch(std::uint64_t source, std::uint64_t destination, std::uint8_t opcode);
 
 		void log_stats() const;
 		void reset();

@@ -52,7 +52,7 @@ namespace SFSE
 		return result;
 	}
 
-	void Trampoline::write_5branch(std::uint64_t source, std::uint64_t destination, std::uint8_t opcode)
+	bool Trampoline::write_5branch(std::uint64_t source, std::uint64_t destination, std::uint8_t opcode)
 	{
 		auto found = branch_stubs.find(destination);
 		if (found == branch_stubs.end()) {
@@ -89,6 +89,7 @@ namespace SFSE
 		if (patched.restore_failed)
 			logs::warn("the code at 0x{:X} stays writable: {}", source,
 				win::failed_with_code("VirtualProtect", *patched.restore_failed));
+		return !patched.unprotect_failed && !patched.hold_failed;
 	}
 
 	void Trampoline::log_stats() const
