@@ -1,15 +1,21 @@
-// The log lines the README and docs/ quote, against the log the real DLL writes: a changed log
-// text must not leave a doc showing the old one. A quoted line is one of the start's when its
-// level and source file are; the time and the line number vary, and the docs write them as a
-// sample time and NN.
+// The log lines the README and docs/ quote, against the logs the real DLL writes in a few plays
+// of the stand-in game (a start, a change saved while it runs, a line that sets nothing, a value
+// that is no bool, a call site that holds no call): a changed log text must not leave a doc
+// showing the old one. The plays' whole logs are spelt out here too, so that a reworded line
+// fails in the quick loop, not only in the slow tests of reloads and hooks. The time, the line
+// number and a game address vary: the docs write them as a sample time, NN and a sample address.
+// And every setting the plug-in reads has its row in the docs' tables of settings.
 
+#include "build_version.h"
 #include "game_run.h"
+#include "plugin/settings.h"
 #include "shown_on_failure.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -18,63 +24,201 @@
 namespace
 {
 	const std::regex entry(R"(\s*\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\](\[\w+\]\([^:]+):(?:\d+|NN)\) (.*))");
+	const std::regex address("0x[0-9A-F]{8,16}");
 
-	// "[level](file:NN) message", or empty for a line that is not a log entry.
+	// "[level](file:NN) message" with any game address as 0x<address>, or empty for a line that
+	// is not a log entry.
 	std::string normalised(const std::string& line)
 	{
 		std::smatch m;
-		return std::regex_match(line, m, entry) ? m[1].str() + ":NN) " + m[2].str() : std::string();
+		if (!std::regex_match(line, m, entry))
+			return {};
+		return m[1].str() + ":NN) " + std::regex_replace(m[2].str(), address, "0x<address>");
 	}
 
-	std::string source_of(const std::string& normalised_entry)
-	{
-		return normalised_entry.substr(0, normalised_entry.find(':'));
-	}
-
-	std::vector<std::filesystem::path> docs()
+	std::optional<std::filesystem::path> checkout()
 	{
 		const char* source = std::getenv("ORV_SOURCE_DIR");
 		if (!source)
-			return {};
-		std::vector<std::filesystem::path> found{ std::filesystem::path(source) / "README.md" };
-		for (const auto& page : std::filesystem::directory_iterator(std::filesystem::path(source) / "docs"))
+			return std::nullopt;
+		return std::filesystem::path(source);
+	}
+
+	const char* const no_checkout
+		= "ORV_SOURCE_DIR names no checkout. ctest sets it; to run this test by hand, set it to the "
+		  "checkout's folder: ORV_SOURCE_DIR=$PWD build/mingw/wine-run build/mingw/bin/e2e_docs.exe";
+
+	struct Page
+	{
+		std::string name;  // as the failures name it: README.md, docs/reference.md
+		std::vector<std::string> lines;
+	};
+
+	std::vector<Page> pages(const std::filesystem::path& source)
+	{
+		std::vector<Page> found{ { "README.md", e2e::split_lines(e2e::read_file(source / "README.md")) } };
+		for (const auto& page : std::filesystem::directory_iterator(source / "docs"))
 			if (page.path().extension() == ".md")
-				found.push_back(page.path());
+				found.push_back({ "docs/" + page.path().filename().string(), e2e::split_lines(e2e::read_file(page)) });
 		return found;
+	}
+
+	std::string start_entry(int index)
+	{
+		return index == 0 ? "[info](Logger.cpp:NN) Logger init - Starfield " + e2e::build_version::number_text
+						  : "[info](main.cpp:NN) Orvelline v" + e2e::build_version::number_text + " loaded";
+	}
+
+	// The log's lines, each entry's first normalised: an entry ends in CR LF, and the lines of a
+	// box's text within it in LF alone.
+	std::vector<std::string> logged()
+	{
+		std::vector<std::string> lines;
+		for (auto line : e2e::split_lines(e2e::read_file(e2e::log_path()))) {
+			if (line.ends_with('\r'))
+				line.pop_back();
+			if (!line.empty())
+				lines.push_back(normalised(line).empty() ? line : normalised(line));
+		}
+		return lines;
+	}
+
+	// A file that turns the first setting on and the others off, and its values as the log gives
+	// them when it is read during play.
+	struct FirstOn
+	{
+		std::string file = "[General]\r\n";
+		std::string values;
+	};
+	FirstOn first_setting_on()
+	{
+		FirstOn first;
+		for (const auto& setting : settings::registered) {
+			const std::string assignment = std::string(setting.setting.key()) + " = "
+				+ (&setting == &settings::registered.front() ? "true" : "false");
+			first.file += assignment + "\r\n";
+			first.values += (first.values.empty() ? "" : ", ") + assignment;
+		}
+		return first;
 	}
 }
 
-TEST(Docs, TheStartsLogLinesTheyQuoteAreTheOnesTheDllWrites)
+TEST(Docs, EveryLogLineTheyQuoteIsOneTheDllWrites)
 {
-	const e2e::GameFolder game("docs_start");
+	const auto source = checkout();
+	ASSERT_TRUE(source) << no_checkout;
+	const auto first_on = first_setting_on();
+	const struct
+	{
+		const char* name = "";
+		std::string ini = {};                // the settings file at start; none when empty
+		std::string saved = {};              // the file saved while the game runs, if any
+		std::vector<std::string> args = {};  // before the messages
+		std::vector<std::string> log = {};   // the entries after the start's two
+	} plays[] = {
+		{ .name = "a start" },
+		{ .name = "a change saved while the game runs",
+			.saved = first_on.file,
+			.log = { "[info](settings.cpp:NN) Orvelline.ini read again: " + first_on.values } },
+		{ .name = "a line that sets nothing",
+			.ini = "[General]\r\nbNoFastTravelInInteriors = true\r\nbNoFastTravelOutsideship = true\r\n",
+			.log = { "[warning](unread_lines.cpp:NN) Orvelline.ini line 3 sets nothing: bNoFastTravelOutsideship = "
+					 "true; the key read is bNoFastTravelOutsideShip, written exactly so" } },
+		{ .name = "a value that is no bool",
+			.ini = "[General]\r\nbNoFastTravelInInteriors = yes\r\n",
+			.args = { "--answer", "no" },
+			.log = { "[critical](ini.cpp:NN) DKU_C: Parser#0: Invalid bool input", "Value type mismatch!",
+				"File: Data\\SFSE\\Plugins\\Orvelline.ini",
+				"Key: bNoFastTravelInInteriors, Expected: Boolean, Value: yes" } },
+		{ .name = "a call site that holds no call",
+			.args = { "--addrlib", "good", "--move-site", "1:-16" },
+			.log
+			= { "[error](hooks.cpp:NN) failed to patch the call at 0x<address>: 90 90 90 90 90, which is no call" } },
+	};
+	std::set<std::string> written;
+	const e2e::GameFolder game("docs_plays");
+	for (const auto& play : plays) {
+		SCOPED_TRACE(play.name);
+		std::filesystem::remove(game.ini_path());
+		if (!play.ini.empty())
+			game.write(game.ini_path(), play.ini);
+		auto args = play.args;
+		args.insert(args.end(), { "--send", "0" });
+		if (!play.saved.empty()) {
+			game.write("saved.ini", play.saved);
+			// A look at the file is due a second after the start, at a fast-travel check.
+			args.insert(args.end(),
+				{ "--then", "write:saved.ini", "--then", "wait:2000", "--then",
+					"check:2:true:present:ashore:interior" });
+		}
+		const auto run = game.run(args);
+		const e2e::ShownOnFailure shown(run);
+		ASSERT_EQ(run.exit_code, 0u);
+		auto expected = play.log;
+		expected.insert(expected.begin(), { start_entry(0), start_entry(1) });
+		const auto log = logged();
+		EXPECT_EQ(log, expected);
+		written.insert(log.begin(), log.end());
+	}
+
+	int quoted = 0;
+	for (const auto& page : pages(*source))
+		for (std::size_t i = 0; i < page.lines.size(); ++i) {
+			const auto quote = normalised(page.lines[i]);
+			if (quote.empty())
+				continue;
+			++quoted;
+			EXPECT_TRUE(written.contains(quote))
+				<< page.name << ":" << i + 1 << " quotes\n  " << page.lines[i]
+				<< "\nwhich none of the plays above writes: write it there as the DLL writes it, or add the "
+				   "play that writes it to this test";
+		}
+	// Else the docs were reworded past what this test reads, and it would check nothing.
+	EXPECT_GT(quoted, 0);
+}
+
+// A setting added to the plug-in's list needs its row in the players' tables, and the settings
+// file the reference shows must be the one the plug-in writes.
+TEST(Docs, EverySettingIsDescribedAndTheDefaultFileIsTheOneThePluginWrites)
+{
+	const auto source = checkout();
+	ASSERT_TRUE(source) << no_checkout;
+	const e2e::GameFolder game("docs_default_file");
 	const auto run = game.run({});
 	const e2e::ShownOnFailure shown(run);
 	ASSERT_EQ(run.exit_code, 0u);
-	const auto log = e2e::read_file(e2e::log_path());
-	const e2e::ShownOnFailure shown_log("the log", log);
-	std::set<std::string> written, sources;
-	for (const auto& line : e2e::split_lines(log, "\r\n"))
-		if (const auto entry = normalised(line); !entry.empty()) {
-			written.insert(entry);
-			sources.insert(source_of(entry));
-		}
-	ASSERT_FALSE(written.empty());
+	const auto written = e2e::split_lines(game.read(game.ini_path()), "\r\n");
 
-	const auto pages = docs();
-	ASSERT_FALSE(pages.empty()) << "ORV_SOURCE_DIR names no checkout";
-	int quoted = 0;
-	for (const auto& page : pages) {
-		int number = 0;
-		for (const auto& line : e2e::split_lines(e2e::read_file(page))) {
-			++number;
-			const auto entry = normalised(line);
-			if (entry.empty() || !sources.contains(source_of(entry)))
-				continue;
-			++quoted;
-			EXPECT_TRUE(written.contains(entry)) << page.filename().string() << ":" << number << " quotes\n  " << line
-												 << "\nwhich the start does not write";
-		}
+	const auto readme = e2e::split_lines(e2e::read_file(*source / "README.md"));
+	const auto reference = e2e::split_lines(e2e::read_file(*source / "docs" / "reference.md"));
+	const auto has_row = [](const std::vector<std::string>& lines, const std::string& start) {
+		for (const auto& line : lines)
+			if (line.starts_with(start))
+				return true;
+		return false;
+	};
+	for (const auto& setting : settings::registered) {
+		const std::string key(setting.setting.key());
+		EXPECT_TRUE(has_row(readme, "| `" + key + "` |"))
+			<< "README.md's table of settings (under \"What it does\") has no row | `" << key << "` | when `true` |";
+		const std::string row = "| `" + key + "` | " + (setting.default_value ? "true" : "false") + " |";
+		EXPECT_TRUE(has_row(reference, row))
+			<< "docs/reference.md's table of keys (under \"The settings file\") has no row " << row
+			<< " default | when `true` |";
 	}
-	// Else the docs were reworded past what this test reads, and it would check nothing.
-	EXPECT_GT(quoted, 0);
+
+	// The file as an indented block of the reference, its blank last line aside.
+	std::vector<std::string> block;
+	for (const auto& line : written)
+		if (!line.empty())
+			block.push_back("    " + line);
+	bool shown_in_reference = false;
+	for (std::size_t i = 0; i + block.size() <= reference.size() && !shown_in_reference; ++i)
+		shown_in_reference = std::equal(block.begin(), block.end(), reference.begin() + static_cast<std::ptrdiff_t>(i));
+	std::string file;
+	for (const auto& line : block)
+		file += line + "\n";
+	EXPECT_TRUE(shown_in_reference)
+		<< "docs/reference.md (under \"The settings file\") does not show the file the plug-in writes:\n"
+		<< file;
 }
