@@ -1,5 +1,14 @@
-# Fails, naming what is missing and the command that builds it, when a test executable of the
-# tree is not there (cmake -P, with LIST, the file of their paths, and BUILD, the command).
+# Brings the tree up to date before its tests run, so that a run after an edit tests the edit
+# and not the last build: cmake -P, with TREE, the build tree, BUILD, the command that builds it,
+# and LIST, the file of the test executables' paths. Ninja says nothing more than "no work to do"
+# when the tree is current.
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${TREE} RESULT_VARIABLE built)
+if(NOT built EQUAL 0)
+  message(FATAL_ERROR "The tree is out of date and does not build (above), so its tests would run on "
+    "the last build's files. Fix the build, then run the tests again; to build alone: ${BUILD}")
+endif()
+
+# A tree configured with some targets left out of its build still lacks them: say which.
 file(STRINGS ${LIST} executables)
 set(missing "")
 foreach(executable IN LISTS executables)
