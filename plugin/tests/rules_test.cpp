@@ -64,6 +64,7 @@ TEST(Rules, DecisionTable)
 	// false, whose fast travel the game allows.
 	struct Row
 	{
+		const char* name;
 		bool game_allows = true;  // the game's own answer, which the rule is given
 		Player player = present;
 		bool in_interiors = false;  // bNoFastTravelInInteriors
@@ -75,23 +76,50 @@ TEST(Rules, DecisionTable)
 		int ship_queries = 0;
 	};
 	const Row rows[] = {
-		{ .game_allows = false, .in_interiors = true, .outside_ship = true, .allowed = false, .player_fetches = 0 },
-		{ .player = none, .in_interiors = true, .outside_ship = true, .allowed = true },
-		{ .in_interiors = false, .outside_ship = false, .allowed = true },
-		{ .in_interiors = true, .aboard = 1, .allowed = true, .ship_queries = 1 },
-		{ .in_interiors = true, .allowed = false, .ship_queries = 1 },
-		{ .in_interiors = true, .interior = false, .allowed = true, .ship_queries = 1 },
+		{ .name = "the game refuses: no look, no question",
+			.game_allows = false,
+			.in_interiors = true,
+			.outside_ship = true,
+			.allowed = false,
+			.player_fetches = 0 },
+		{ .name = "no player yet", .player = none, .in_interiors = true, .outside_ship = true, .allowed = true },
+		{ .name = "both settings false", .allowed = true },
+		{ .name = "interiors: aboard", .in_interiors = true, .aboard = 1, .allowed = true, .ship_queries = 1 },
+		{ .name = "interiors: ashore inside", .in_interiors = true, .allowed = false, .ship_queries = 1 },
+		{ .name = "interiors: ashore outside",
+			.in_interiors = true,
+			.interior = false,
+			.allowed = true,
+			.ship_queries = 1 },
 		// Any non-zero result means aboard.
-		{ .outside_ship = true, .aboard = 0x100, .allowed = true, .ship_queries = 1 },
-		{ .outside_ship = true, .interior = false, .allowed = false, .ship_queries = 1 },
-		{ .in_interiors = true, .outside_ship = true, .aboard = 1, .allowed = true, .ship_queries = 2 },
+		{ .name = "outside ship: aboard", .outside_ship = true, .aboard = 0x100, .allowed = true, .ship_queries = 1 },
+		{ .name = "outside ship: ashore outside",
+			.outside_ship = true,
+			.interior = false,
+			.allowed = false,
+			.ship_queries = 1 },
+		{ .name = "both: aboard",
+			.in_interiors = true,
+			.outside_ship = true,
+			.aboard = 1,
+			.allowed = true,
+			.ship_queries = 2 },
 		// Decided by the interior test.
-		{ .in_interiors = true, .outside_ship = true, .allowed = false, .ship_queries = 1 },
+		{ .name = "both: ashore inside",
+			.in_interiors = true,
+			.outside_ship = true,
+			.allowed = false,
+			.ship_queries = 1 },
 		// Asked again for the second setting.
-		{ .in_interiors = true, .outside_ship = true, .interior = false, .allowed = false, .ship_queries = 2 },
+		{ .name = "both: ashore outside",
+			.in_interiors = true,
+			.outside_ship = true,
+			.interior = false,
+			.allowed = false,
+			.ship_queries = 2 },
 	};
 	for (const auto& row : rows) {
-		SCOPED_TRACE(::testing::Message() << "row " << (&row - rows));
+		SCOPED_TRACE(row.name);
 		FakeGame fake;
 		game = &fake;
 		fake.has_player = row.player == present;
