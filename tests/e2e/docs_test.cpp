@@ -1,10 +1,11 @@
 // The log lines the README and docs/ quote, against the logs the real DLL writes in a few plays
-// of the stand-in game (a start, a change saved while it runs, a line that sets nothing, a value
+// of the stand-in game (a start, changes saved while it runs, a line that sets nothing, a value
 // that is no bool, a call site that holds no call): a changed log text must not leave a doc
-// showing the old one. The plays' whole logs are spelt out here too, so that a reworded line
-// fails in the quick loop, not only in the slow tests of reloads and hooks. The time, the line
-// number and a game address vary: the docs write them as a sample time, NN and a sample address.
-// And every setting the plug-in reads has its row in the docs' tables of settings.
+// showing the old one, and a line a player may see must be in the docs. The plays' whole logs
+// are spelt out here too, so that a reworded line fails in the quick loop, not only in the slow
+// tests of reloads and hooks. The time, the line number and a game address vary: the docs write
+// them as a sample time, NN and a sample address. And every setting the plug-in reads has its
+// row in the docs' tables of settings.
 
 #include "build_version.h"
 #include "game_run.h"
@@ -14,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
@@ -103,23 +106,34 @@ namespace
 	}
 }
 
-TEST(Docs, EveryLogLineTheyQuoteIsOneTheDllWrites)
+TEST(Docs, EveryLogLineTheyQuoteIsOneTheDllWritesAndEveryLineItWritesIsShown)
 {
 	const auto source = checkout();
 	ASSERT_TRUE(source) << no_checkout;
+	const e2e::GameFolder game("docs_plays");
 	const auto first_on = first_setting_on();
+	const std::string large = "[General]\r\n;" + std::string(70000, 'x') + "\r\n";
+	const std::string kept = "[warning](settings.cpp:NN) Orvelline.ini changed, but the previous settings stay: ";
 	const struct
 	{
 		const char* name = "";
 		std::string ini = {};                // the settings file at start; none when empty
-		std::string saved = {};              // the file saved while the game runs, if any
 		std::vector<std::string> args = {};  // before the messages
-		std::vector<std::string> log = {};   // the entries after the start's two
+		// Files saved in turn while the game runs, each followed by a fast-travel check late enough
+		// for a look at the file; an empty one stands for the file's removal.
+		std::vector<std::string> saved = {};
+		std::vector<std::string> log = {};  // the lines after the start's two entries
 	} plays[] = {
 		{ .name = "a start" },
-		{ .name = "a change saved while the game runs",
-			.saved = first_on.file,
-			.log = { "[info](settings.cpp:NN) Orvelline.ini read again: " + first_on.values } },
+		{ .name = "changes saved while the game runs: good, a bad value, too large, removed",
+			.saved = { first_on.file, "[General]\r\nbNoFastTravelOutsideShip = yes\r\n", large, "" },
+			.log = { "[info](settings.cpp:NN) Orvelline.ini read again: " + first_on.values,
+				kept + "DKU_C: Parser#0: Invalid bool input | Value type mismatch! | File: " + game.ini_path().string()
+					+ " | Key: bNoFastTravelOutsideShip, Expected: Boolean, Value: yes",
+				kept + "the file holds " + std::to_string(large.size())
+					+ " bytes, and one over 65536 bytes is read only at start",
+				"[warning](settings.cpp:NN) Orvelline.ini was removed, but the previous settings stay; the next start "
+				"writes it anew with the defaults" } },
 		{ .name = "a line that sets nothing",
 			.ini = "[General]\r\nbNoFastTravelInInteriors = true\r\nbNoFastTravelOutsideship = true\r\n",
 			.log = { "[warning](unread_lines.cpp:NN) Orvelline.ini line 3 sets nothing: bNoFastTravelOutsideship = "
@@ -135,8 +149,7 @@ TEST(Docs, EveryLogLineTheyQuoteIsOneTheDllWrites)
 			.log
 			= { "[error](hooks.cpp:NN) failed to patch the call at 0x<address>: 90 90 90 90 90, which is no call" } },
 	};
-	std::set<std::string> written;
-	const e2e::GameFolder game("docs_plays");
+	std::map<std::string, std::string> written;  // each entry, normalised, and the play that wrote it
 	for (const auto& play : plays) {
 		SCOPED_TRACE(play.name);
 		std::filesystem::remove(game.ini_path());
@@ -144,12 +157,15 @@ TEST(Docs, EveryLogLineTheyQuoteIsOneTheDllWrites)
 			game.write(game.ini_path(), play.ini);
 		auto args = play.args;
 		args.insert(args.end(), { "--send", "0" });
-		if (!play.saved.empty()) {
-			game.write("saved.ini", play.saved);
-			// A look at the file is due a second after the start, at a fast-travel check.
+		for (std::size_t i = 0; i < play.saved.size(); ++i) {
+			std::string step = "remove";
+			if (!play.saved[i].empty()) {
+				step = "write:saved" + std::to_string(i) + ".ini";
+				game.write(step.substr(6), play.saved[i]);
+			}
+			// The file looked at no more than once a second, at a check.
 			args.insert(args.end(),
-				{ "--then", "write:saved.ini", "--then", "wait:2000", "--then",
-					"check:2:true:present:ashore:interior" });
+				{ "--then", step, "--then", "wait:1200", "--then", "check:2:true:present:ashore:interior" });
 		}
 		const auto run = game.run(args);
 		const e2e::ShownOnFailure shown(run);
@@ -158,23 +174,45 @@ TEST(Docs, EveryLogLineTheyQuoteIsOneTheDllWrites)
 		expected.insert(expected.begin(), { start_entry(0), start_entry(1) });
 		const auto log = logged();
 		EXPECT_EQ(log, expected);
-		written.insert(log.begin(), log.end());
+		for (const auto& line : log)
+			if (line.starts_with('['))
+				written.emplace(line, play.name);
 	}
 
-	int quoted = 0;
+	// Quoted whole, as a log line; or in backticks, with "..." for what varies, as the table of
+	// messages gives them.
+	std::set<std::string> quoted;
+	std::vector<std::regex> shown;
+	const std::regex backticked("`([^`]+)`");
+	const std::regex special(R"([.^$|()\[\]{}*+?\\])");
 	for (const auto& page : pages(*source))
 		for (std::size_t i = 0; i < page.lines.size(); ++i) {
-			const auto quote = normalised(page.lines[i]);
-			if (quote.empty())
-				continue;
-			++quoted;
-			EXPECT_TRUE(written.contains(quote))
-				<< page.name << ":" << i + 1 << " quotes\n  " << page.lines[i]
-				<< "\nwhich none of the plays above writes: write it there as the DLL writes it, or add the "
-				   "play that writes it to this test";
+			const auto& line = page.lines[i];
+			if (const auto quote = normalised(line); !quote.empty()) {
+				quoted.insert(quote);
+				EXPECT_TRUE(written.contains(quote))
+					<< page.name << ":" << i + 1 << " quotes\n  " << line
+					<< "\nwhich none of the plays above writes: write it there as the DLL writes it, or add the "
+					   "play that writes it to this test";
+			}
+			for (auto span = std::sregex_iterator(line.begin(), line.end(), backticked); span != std::sregex_iterator();
+				 ++span) {
+				const auto escaped = std::regex_replace((*span)[1].str(), special, R"(\$&)");
+				shown.emplace_back(std::regex_replace(escaped, std::regex(R"(\\\.\\\.\\\.)"), ".*"));
+			}
 		}
 	// Else the docs were reworded past what this test reads, and it would check nothing.
-	EXPECT_GT(quoted, 0);
+	EXPECT_FALSE(quoted.empty());
+
+	for (const auto& [line, play] : written) {
+		const auto message = line.substr(line.find(") ") + 2);
+		const bool is_shown = quoted.contains(line)
+			|| std::any_of(
+				shown.begin(), shown.end(), [&](const std::regex& text) { return std::regex_match(message, text); });
+		EXPECT_TRUE(is_shown) << "the DLL writes\n  " << line << "\nin " << play
+							  << ", which no page of the docs shows: quote it in docs/reference.md, under \"The log\" "
+								 "or in the table of \"Messages\", as it is written";
+	}
 }
 
 // A setting added to the plug-in's list needs its row in the players' tables, and the settings
