@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -118,6 +119,12 @@ TEST(Rules, DecisionTable)
 			.allowed = false,
 			.ship_queries = 2 },
 	};
+	// The table's column for each setting, in the list's order: a setting added to the list needs
+	// its own, and rows that set it.
+	const std::array<bool Row::*, 2> columns = { &Row::in_interiors, &Row::outside_ship };
+	ASSERT_EQ(columns.size(), settings::registered.size())
+		<< "settings::registered holds " << settings::registered.size() << " settings, and this table sets "
+		<< columns.size() << ": give Row a field for each new one, name it in columns, and add rows that set it";
 	for (const auto& row : rows) {
 		SCOPED_TRACE(row.name);
 		FakeGame fake;
@@ -125,8 +132,8 @@ TEST(Rules, DecisionTable)
 		fake.has_player = row.player == present;
 		fake.aboard = row.aboard;
 		fake.set_interior(row.interior);
-		settings::no_fast_travel_in_interiors.set_value(row.in_interiors);
-		settings::no_fast_travel_outside_ship.set_value(row.outside_ship);
+		for (std::size_t i = 0; i < columns.size(); ++i)
+			settings::registered[i].setting.set_value(row.*columns[i]);
 		settings::publish();
 		EXPECT_EQ(plugin::restrict_fast_travel(row.game_allows), row.allowed);
 		EXPECT_EQ(fake.player_fetches, row.player_fetches);
