@@ -8,8 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <cstring>
 
 namespace
@@ -119,12 +120,19 @@ TEST(Rules, DecisionTable)
 			.allowed = false,
 			.ship_queries = 2 },
 	};
-	// The table's column for each setting, in the list's order: a setting added to the list needs
-	// its own, and rows that set it.
-	const std::array<bool Row::*, 2> columns = { &Row::in_interiors, &Row::outside_ship };
-	ASSERT_EQ(columns.size(), settings::registered.size())
-		<< "settings::registered holds " << settings::registered.size() << " settings, and this table sets "
-		<< columns.size() << ": give Row a field for each new one, name it in columns, and add rows that set it";
+	// The table's column for each setting: a setting added to the list needs its own, and rows
+	// that set it.
+	const struct
+	{
+		Boolean* setting;
+		bool Row::*value;
+	} columns[] = { { &settings::no_fast_travel_in_interiors, &Row::in_interiors },
+		{ &settings::no_fast_travel_outside_ship, &Row::outside_ship } };
+	for (const auto& entry : settings::registered)
+		ASSERT_TRUE(std::any_of(std::begin(columns), std::end(columns),
+			[&](const auto& column) { return column.setting == &entry.setting; }))
+			<< "the decision table has no column for " << entry.setting.key()
+			<< ": give Row a field for it, name it in columns, and add rows that set it";
 	for (const auto& row : rows) {
 		SCOPED_TRACE(row.name);
 		FakeGame fake;
@@ -132,8 +140,8 @@ TEST(Rules, DecisionTable)
 		fake.has_player = row.player == present;
 		fake.aboard = row.aboard;
 		fake.set_interior(row.interior);
-		for (std::size_t i = 0; i < columns.size(); ++i)
-			settings::registered[i].setting.set_value(row.*columns[i]);
+		for (const auto& column : columns)
+			column.setting->set_value(row.*column.value);
 		settings::publish();
 		EXPECT_EQ(plugin::restrict_fast_travel(row.game_allows), row.allowed);
 		EXPECT_EQ(fake.player_fetches, row.player_fetches);
