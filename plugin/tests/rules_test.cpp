@@ -155,8 +155,10 @@ TEST(Rules, AnInteriorNeedsAParentCellAndOnlyBitZeroOfItsFlags)
 {
 	FakeGame fake;
 	game = &fake;
+	// Every other setting off, whatever the test before left.
+	for (const auto& entry : settings::registered)
+		entry.setting.set_value(false);
 	settings::no_fast_travel_in_interiors.set_value(true);
-	settings::no_fast_travel_outside_ship.set_value(false);
 	settings::publish();
 	fake.has_cell = false;
 	fake.set_interior(true);
