@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -66,10 +66,12 @@ namespace
 		return found;
 	}
 
-	std::string start_entry(int index)
+	// The two entries every start writes first.
+	std::vector<std::string> start_entries()
 	{
-		return index == 0 ? "[info](Logger.cpp:NN) Logger init - Starfield " + e2e::build_version::number_text
-						  : "[info](main.cpp:NN) Orvelline v" + e2e::build_version::number_text + " loaded";
+		const auto& number = e2e::build_version::number_text;
+		return { "[info](Logger.cpp:NN) Logger init - Starfield " + number,
+			"[info](main.cpp:NN) Orvelline v" + number + " loaded" };
 	}
 
 	// The log's lines, each entry's first normalised: an entry ends in CR LF, and the lines of a
@@ -171,7 +173,8 @@ TEST(Docs, EveryLogLineTheyQuoteIsOneTheDllWritesAndEveryLineItWritesIsShown)
 		const e2e::ShownOnFailure shown(run);
 		ASSERT_EQ(run.exit_code, 0u);
 		auto expected = play.log;
-		expected.insert(expected.begin(), { start_entry(0), start_entry(1) });
+		const auto start = start_entries();
+		expected.insert(expected.begin(), start.begin(), start.end());
 		const auto log = logged();
 		EXPECT_EQ(log, expected);
 		for (const auto& line : log)
