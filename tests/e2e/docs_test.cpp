@@ -1,11 +1,11 @@
 // The log lines the README and docs/ quote, against the logs the real DLL writes in a few plays
 // of the stand-in game (a start, changes saved while it runs, a line that sets nothing, a value
-// that is no bool, a call site that holds no call): a changed log text must not leave a doc
-// showing the old one, and a line a player may see must be in the docs. The plays' whole logs
-// are spelt out here too, so that a reworded line fails in the quick loop, not only in the slow
-// tests of reloads and hooks. The time, the line number and a game address vary: the docs write
-// them as a sample time, NN and a sample address. And every setting the plug-in reads has its
-// row in the docs' tables of settings.
+// that is no bool, call sites that cannot be patched, hosts without a listener): a changed log
+// text must not leave a doc showing the old one, and a line a player may see must be in the
+// docs. The plays' whole logs are spelt out here too, so that a reworded line fails in the quick
+// loop, not only in the slow tests of reloads and hooks. The time, the line number and a game
+// address vary: the docs write them as a sample time, NN and a sample address. And every setting
+// the plug-in reads has its row in the docs' tables of settings.
 
 #include "build_version.h"
 #include "game_run.h"
@@ -27,7 +27,8 @@
 namespace
 {
 	const std::regex entry(R"(\s*\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\](\[\w+\]\([^:]+):(?:\d+|NN)\) (.*))");
-	const std::regex address("0x[0-9A-F]{8,16}");
+	// Nine digits and more: a Windows error code, 0x00000005, keeps its eight.
+	const std::regex address("0x[0-9A-F]{9,16}");
 
 	// "[level](file:NN) message" with any game address as 0x<address>, or empty for a line that
 	// is not a log entry.
@@ -147,9 +148,20 @@ TEST(Docs, EveryLogLineTheyQuoteIsOneTheDllWritesAndEveryLineItWritesIsShown)
 				"File: Data\\SFSE\\Plugins\\Orvelline.ini",
 				"Key: bNoFastTravelInInteriors, Expected: Boolean, Value: yes" } },
 		{ .name = "a call site that holds no call",
-			.args = { "--addrlib", "good", "--move-site", "1:-16" },
+			.args = { "--move-site", "1:-16" },
 			.log
 			= { "[error](hooks.cpp:NN) failed to patch the call at 0x<address>: 90 90 90 90 90, which is no call" } },
+		{ .name = "a call site whose protection cannot change",
+			.args = { "--refuse-protect", "1" },
+			.log = { "[error](Trampoline.cpp:NN) failed to patch the call at 0x<address>: VirtualProtect failed with "
+					 "code: 0x00000005 (Access denied.)" } },
+		{ .name = "a host that refuses the listener",
+			.args = { "--refuse-listener" },
+			.log = { "[error](Interfaces.cpp:NN) Failed to register messaging listener for SFSE" } },
+		{ .name = "a host without messaging",
+			.args = { "--withhold", "1" },
+			.log = { "[error](Interfaces.cpp:NN) Failed to register messaging listener for SFSE: the host offers no "
+					 "messaging interface" } },
 	};
 	std::map<std::string, std::string> written;  // each entry, normalised, and the play that wrote it
 	for (const auto& play : plays) {
@@ -157,7 +169,9 @@ TEST(Docs, EveryLogLineTheyQuoteIsOneTheDllWritesAndEveryLineItWritesIsShown)
 		std::filesystem::remove(game.ini_path());
 		if (!play.ini.empty())
 			game.write(game.ini_path(), play.ini);
-		auto args = play.args;
+		// A good library written anew, which --move-site changes.
+		std::vector<std::string> args = { "--addrlib", "good" };
+		args.insert(args.end(), play.args.begin(), play.args.end());
 		args.insert(args.end(), { "--send", "0" });
 		for (std::size_t i = 0; i < play.saved.size(); ++i) {
 			std::string step = "remove";
@@ -183,29 +197,61 @@ TEST(Docs, EveryLogLineTheyQuoteIsOneTheDllWritesAndEveryLineItWritesIsShown)
 	}
 
 	// Quoted whole, as a log line; or in backticks, with "..." for what varies, as the table of
-	// messages gives them.
+	// messages gives them, whose rows "log: ..." are the log's lines alone.
 	std::set<std::string> quoted;
 	std::vector<std::regex> shown;
+	struct Row
+	{
+		std::string where, text;
+		std::regex starts;
+	};
+	std::vector<Row> log_rows;
 	const std::regex backticked("`([^`]+)`");
 	const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+	const auto pattern = [&](const std::string& text) {
+		return std::regex_replace(std::regex_replace(text, special, R"(\$&)"), std::regex(R"(\\\.\\\.\\\.)"), ".*");
+	};
 	for (const auto& page : pages(*source))
 		for (std::size_t i = 0; i < page.lines.size(); ++i) {
 			const auto& line = page.lines[i];
+			const auto where = page.name + ":" + std::to_string(i + 1);
 			if (const auto quote = normalised(line); !quote.empty()) {
 				quoted.insert(quote);
 				EXPECT_TRUE(written.contains(quote))
-					<< page.name << ":" << i + 1 << " quotes\n  " << line
+					<< where << " quotes\n  " << line
 					<< "\nwhich none of the plays above writes: write it there as the DLL writes it, or add the "
 					   "play that writes it to this test";
 			}
+			const bool log_row = line.starts_with("| log: ");
+			const auto first_cell = line.substr(0, line.find(" | ", 2));
 			for (auto span = std::sregex_iterator(line.begin(), line.end(), backticked); span != std::sregex_iterator();
 				 ++span) {
-				const auto escaped = std::regex_replace((*span)[1].str(), special, R"(\$&)");
-				shown.emplace_back(std::regex_replace(escaped, std::regex(R"(\\\.\\\.\\\.)"), ".*"));
+				const auto text = (*span)[1].str();
+				shown.emplace_back(pattern(text));
+				if (log_row && first_cell.find("`" + text + "`") != std::string::npos)
+					log_rows.push_back({ where, text, std::regex(pattern(text) + ".*") });
 			}
 		}
 	// Else the docs were reworded past what this test reads, and it would check nothing.
 	EXPECT_FALSE(quoted.empty());
+	EXPECT_FALSE(log_rows.empty());
+
+	// What no play here writes: a refusal of memory the stand-in cannot make, and a second game
+	// that waits two seconds for the first, then shows its box (e2e_two_games, slow).
+	const std::set<std::string> played_elsewhere = { "VirtualAlloc failed with code: ...",
+		"VirtualQuery failed with code: ...",
+		"waited 2000 ms for another game process to fill the shared address-library table; it is still incomplete",
+		"Failed to find the id within the address library" };
+	for (const auto& row : log_rows) {
+		if (played_elsewhere.contains(row.text))
+			continue;
+		const bool is_written = std::any_of(written.begin(), written.end(), [&](const auto& entry) {
+			return std::regex_match(entry.first.substr(entry.first.find(") ") + 2), row.starts);
+		});
+		EXPECT_TRUE(is_written) << row.where << " gives the log line\n  " << row.text
+								<< "\nwhich begins none that the plays above write: write it there as the DLL writes "
+								   "it, or add the play that writes it to this test";
+	}
 
 	for (const auto& [line, play] : written) {
 		const auto message = line.substr(line.find(") ") + 2);
