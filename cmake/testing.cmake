@@ -83,9 +83,9 @@ function(orv_add_test name)
   orv_test_labels(${name} "${T_SERIAL}")
 endfunction()
 
-# A tree configured and built only in part (the benchmarks alone, or the release archive) has
-# no test executables: one first entry says so, with the command that builds them, instead of
-# every test failing with the emulator's "file not found".
+# The first entry of every tree's tests builds the tree: a test run after an edit would otherwise
+# test the last build and pass on stale files. A build that fails fails that entry, with the
+# compiler's output, and no test runs.
 function(orv_add_tests_built_check)
   get_property(executables GLOBAL PROPERTY ORV_TEST_EXECUTABLES)
   if(NOT executables)
@@ -103,10 +103,11 @@ function(orv_add_tests_built_check)
     set(build "cmake --build ${tree}")
   endif()
   add_test(NAME test_executables_built
-    COMMAND ${CMAKE_COMMAND} -DLIST=${CMAKE_BINARY_DIR}/test-executables.txt "-DBUILD=${build}"
+    COMMAND ${CMAKE_COMMAND} -DTREE=${CMAKE_BINARY_DIR} -DLIST=${CMAKE_BINARY_DIR}/test-executables.txt
+      "-DBUILD=${build}"
       -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/tests_built.cmake
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-  set_tests_properties(test_executables_built PROPERTIES FIXTURES_SETUP orv_tests_built TIMEOUT 60 LABELS "unit")
+  set_tests_properties(test_executables_built PROPERTIES FIXTURES_SETUP orv_tests_built TIMEOUT 1800 LABELS "unit")
   if(TEST release_changelog)
     set_tests_properties(release_changelog PROPERTIES LABELS "release;unit")
   endif()

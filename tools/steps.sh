@@ -61,13 +61,37 @@ wine_prefixes() {
   find "$PWD/build" -maxdepth 8 -type d -path '*/wine/prefix' -prune -print 2>/dev/null | sort
 }
 
-# Whether a Wine server runs for the prefix: a server works in a folder named after the prefix's
-# device and inode.
-wine_server_runs() {
-  local dev ino pid name
+# The folder a Wine server of the prefix works in, named after the prefix's device and inode:
+# below /tmp/.wine-<uid>, or, in Debian's Wine, below the private folder of /tmp that the
+# prefix's file "wineserver" names.
+wine_server_folder() {
+  local dev ino parent=/tmp/.wine-$(id -u)
   read -r dev ino < <(stat -c '%D %i' "$1") || return 1
+  if [ -f "$1/wineserver" ]; then
+    parent=$(cat "$1/wineserver") || return 1
+    [[ $parent =~ ^[A-Za-z0-9._-]+$ && $parent != .* ]] || return 1
+    parent=/tmp/$parent
+  fi
+  printf '%s/server-%s-%x\n' "$parent" "$dev" "$ino"
+}
+
+# Removes the folder an ended server of the prefix left, with its lock, and Debian's private
+# parent folder when that is empty then: a prefix removed later (the release's copies are) would
+# leave them in /tmp for good. A running server's folder stays.
+remove_wine_server_folder() {
   local folder
-  folder=$(printf 'server-%s-%x' "$dev" "$ino")
+  folder=$(wine_server_folder "$1") || return 0
+  [ -d "$folder" ] && ! wine_server_runs "$1" || return 0
+  rm -f "$folder/lock"
+  rmdir "$folder" 2>/dev/null || return 0
+  [ ! -f "$1/wineserver" ] || rmdir "$(dirname "$folder")" 2>/dev/null || true
+}
+
+# Whether a Wine server runs for the prefix.
+wine_server_runs() {
+  local pid name folder
+  folder=$(wine_server_folder "$1") || return 1
+  folder=${folder##*/}
   # /proc rather than pgrep: a minimal Debian has no procps.
   for pid in /proc/[0-9]*; do
     { read -r name <"$pid/comm"; } 2>/dev/null || continue
@@ -89,16 +113,17 @@ stop_wine_servers_at_exit() {
   trap stop_wine_servers EXIT
 }
 
-# Stops the servers of the build's prefixes, but those that ran before the tool started.
+# Stops the servers of the build's prefixes, but those that ran before the tool started, and
+# removes the folders of those that ended.
 stop_wine_servers() {
   local prefix stopped=()
   while read -r prefix; do
-    grep -Fxq -- "$prefix" <<<"$orv_servers_before" && continue
-    if wine_server_runs "$prefix"; then
+    if ! grep -Fxq -- "$prefix" <<<"$orv_servers_before" && wine_server_runs "$prefix"; then
       WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
       WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
       stopped+=("${prefix#"$PWD"/}")
     fi
+    remove_wine_server_folder "$prefix"
   done < <(wine_prefixes)
   [ ${#stopped[@]} -eq 0 ] || echo "stopped the Wine servers of ${stopped[*]}"
   return 0

@@ -5,6 +5,7 @@
 #include "orvelline/names.h"
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace check_fixture
@@ -30,4 +31,16 @@ namespace check_fixture
 	// The check as installed, from the game folder; from the build's folder once a case has taken
 	// the installed one away.
 	e2e::GameRun run_check(const e2e::GameFolder& game);
+
+	// What the check says of the plug-in's settings, over its list of them (settings_said.cpp).
+	// A "Setting:" line for each setting, in the list's order, with the value given for its key,
+	// else its default; a key the list lacks gets a line that says so.
+	std::string setting_lines(const std::map<std::string, bool>& values = {});
+	// "both settings are false" for two, "all three of the settings are false" for three: "its
+	// settings" with its.
+	std::string all_false(bool its = false);
+	// The file the plug-in writes, each line indented and ending in LF, and the count of its lines
+	// as a word.
+	std::string default_file(const std::string& indent);
+	std::string default_file_line_count();
 }

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -62,13 +63,22 @@ namespace
 		  "       Fix: none from Orvelline: it loads only where a script extender starts the game and loads it; the "
 		  "script extender and Orvelline work on the Steam game\n";
 
-	// What the last line says while both settings are false, as the first start leaves them.
-	const std::string both_false = " Both its settings are false: it changes nothing in the game until you set one to "
-								   "true in Data\\SFSE\\Plugins\\Orvelline.ini in the game folder.";
-	const std::string loads_doing_nothing
-		= "Orvelline will load, but both its settings are false: it changes nothing "
-		  "in the game until you set one to true in Data\\SFSE\\Plugins\\Orvelline.ini "
-		  "in the game folder.\n";
+	// What the last line says while every setting is false, as the first start leaves them. Worked
+	// out when a test runs, from the settings list, which another file's start-up fills.
+	std::string all_false_last()
+	{
+		auto said = all_false(true);
+		said[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(said[0])));
+		return " " + said
+			+ ": it changes nothing in the game until you set one to true in Data\\SFSE\\Plugins\\Orvelline.ini in the "
+			  "game folder.";
+	}
+	std::string loads_doing_nothing()
+	{
+		return "Orvelline will load, but " + all_false(true)
+			+ ": it changes nothing in the game until you set one to true in Data\\SFSE\\Plugins\\Orvelline.ini in "
+			  "the game folder.\n";
+	}
 
 	// The lines between the game's and the address library's on a good Steam installation whose
 	// game version the check cannot tell, or the script extender does not load Orvelline on.
@@ -112,13 +122,11 @@ TEST(InstallationCheck, GoodInstallationPassesAndShowsWhatEachSettingDoes)
 	const auto run = run_check(game);
 	EXPECT_EQ(run.exit_code, 0u);
 	EXPECT_EQ(run.out,
-		expected_good(
-			"[OK]   Settings: Data\\SFSE\\Plugins\\Orvelline.ini reads without a message\n"
-			"[OK]   Setting: bNoFastTravelInInteriors = false: fast travel in interiors is left to the game\n"
-			"[OK]   Setting: bNoFastTravelOutsideShip = false: fast travel outside your ship is left to the game\n"
-			"[INFO] Settings: both settings are false, so Orvelline changes nothing in the game until you set one "
-			"of them to true in Data\\SFSE\\Plugins\\Orvelline.ini in the game folder\n"
-			+ loads_doing_nothing));
+		expected_good("[OK]   Settings: Data\\SFSE\\Plugins\\Orvelline.ini reads without a message\n" + setting_lines()
+			+ "[INFO] Settings: " + all_false()
+			+ ", so Orvelline changes nothing in the game until you set one of them to true in "
+			  "Data\\SFSE\\Plugins\\Orvelline.ini in the game folder\n"
+			+ loads_doing_nothing()));
 
 	game.write("Data/SFSE/Plugins/Orvelline.ini", "[General]\r\nbNoFastTravelOutsideShip = TRUE\r\n");
 	const auto edited = run_check(game);
@@ -410,7 +418,7 @@ TEST(InstallationCheck, WhatItCannotCheckHasALineAndTheLastLineNamesIt)
 			.lines = "[INFO] Game: Starfield.exe cannot be read here (a Microsoft Store installation may not allow "
 					 "it); the plug-in reads its version and tests each call site itself when the game starts\n"
 				+ steam_installation + unchecked("it depends on Starfield.exe, which cannot be read here"),
-			.last = "Nothing that the check could see stands in Orvelline's way." + both_false
+			.last = "Nothing that the check could see stands in Orvelline's way." + all_false_last()
 				+ " Left unchecked (the lines marked [INFO] say why): Game, Address library, Call sites.\n",
 			.exit_code = 0 },
 		{ .name = "a game executable without a version",
@@ -424,7 +432,7 @@ TEST(InstallationCheck, WhatItCannotCheckHasALineAndTheLastLineNamesIt)
 			.lines = "[FAIL] Game: Starfield.exe has no readable product version\n"
 					 "       Fix: verify the game files in Steam or the Xbox app\n"
 				+ steam_installation + unchecked("it depends on the game's version, which the check cannot read"),
-			.last = "Orvelline will not work as configured: see the lines marked [FAIL]." + both_false
+			.last = "Orvelline will not work as configured: see the lines marked [FAIL]." + all_false_last()
 				+ " Left unchecked (the lines marked [INFO] say why): Address library, Call sites.\n",
 			.exit_code = 1 },
 		{ .name = "another game version without its library",
@@ -440,7 +448,7 @@ TEST(InstallationCheck, WhatItCannotCheckHasALineAndTheLastLineNamesIt)
 				  "Data\\SFSE\\Plugins\n"
 				  "[INFO] Call sites: not checked: the plug-in finds them through the address library, which the "
 				  "lines above find unusable\n",
-			.last = "Orvelline will not work as configured: see the lines marked [FAIL]." + both_false
+			.last = "Orvelline will not work as configured: see the lines marked [FAIL]." + all_false_last()
 				+ " Left unchecked (the lines marked [INFO] say why): Call sites.\n",
 			.exit_code = 1 },
 	};
@@ -544,7 +552,7 @@ TEST(InstallationCheck, AGameExecutableCutShortIsNoFaultOfTheCode)
 			  "[INFO] Call sites: not checked: Starfield.exe is incomplete; the plug-in tests them itself when the "
 			  "game starts\n";
 	};
-	const auto library_left = "Orvelline will not work as configured: see the lines marked [FAIL]." + both_false
+	const auto library_left = "Orvelline will not work as configured: see the lines marked [FAIL]." + all_false_last()
 		+ " Left unchecked (the lines marked [INFO] say why): Address library, Call sites.\n";
 	const struct
 	{
@@ -716,7 +724,7 @@ TEST(InstallationCheck, ADocumentsDataFolderThatIsTheGamesOwnIsLeftWhereItIs)
 			std::string::npos)
 			<< run.out;
 		EXPECT_EQ(run.out.find("delete"), std::string::npos) << run.out;
-		EXPECT_TRUE(run.out.ends_with(loads_doing_nothing)) << run.out;
+		EXPECT_TRUE(run.out.ends_with(loads_doing_nothing())) << run.out;
 	}
 }
 
@@ -876,7 +884,7 @@ TEST(InstallationCheck, WaitsForEnterInAConsoleOfItsOwn)
 	EXPECT_FALSE(run.timed_out);
 	EXPECT_EQ(run.exit_code, 0u) << run.out;
 	// Run from the build's folder, outside any mod manager's.
-	EXPECT_TRUE(run.out.ends_with(loads_doing_nothing + "Press Enter to close this window.\n")) << run.out;
+	EXPECT_TRUE(run.out.ends_with(loads_doing_nothing() + "Press Enter to close this window.\n")) << run.out;
 }
 
 TEST(InstallationCheck, HelpPrintsTheUsageAnUnknownArgumentFailsAndNeitherChecks)

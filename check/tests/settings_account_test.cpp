@@ -44,14 +44,10 @@ namespace
 		return { inside && !outside, outside };
 	}
 
-	std::string setting_lines(Applied values)
+	std::string applied_lines(Applied values)
 	{
-		return fmt::format("[OK]   Setting: bNoFastTravelInInteriors = {}: ", values.interiors)
-			+ (values.interiors ? "fast travel is refused in interiors unless you are aboard a ship\n"
-								: "fast travel in interiors is left to the game\n")
-			+ fmt::format("[OK]   Setting: bNoFastTravelOutsideShip = {}: ", values.outside_ship)
-			+ (values.outside_ship ? "fast travel is refused unless you are aboard a ship\n"
-								   : "fast travel outside your ship is left to the game\n");
+		return setting_lines(
+			{ { "bNoFastTravelInInteriors", values.interiors }, { "bNoFastTravelOutsideShip", values.outside_ship } });
 	}
 
 	std::string last_line(const std::string& out) { return out.substr(out.rfind('\n', out.size() - 2) + 1); }
@@ -159,7 +155,7 @@ TEST(SettingsAccount, EachLineThePlugInReadsOtherwiseThanItSeemsIsNamedWithItsFi
 			.lines
 			= "       Key: bNoFastTravelOutsideShip, Expected: Boolean, Value: on\n"
 			  "       Fix: write true or false (or 1 or 0) as the value of bNoFastTravelOutsideShip on line 4 of "
-				+ copy + "; in the game, No plays on with the value shown below\n" + setting_lines({ false, true }),
+				+ copy + "; in the game, No plays on with the value shown below\n" + applied_lines({ false, true }),
 			.read = { false, true } },
 		{ .name = "a line that is no setting",
 			.ini = "[General]\r\nbNoFastTravelOutsideShip = true\r\nnotes: remember the ship\r\n",
@@ -181,7 +177,7 @@ TEST(SettingsAccount, EachLineThePlugInReadsOtherwiseThanItSeemsIsNamedWithItsFi
 		const auto read = applied_in_game(game);
 		EXPECT_EQ(read.interiors, row.read.interiors);
 		EXPECT_EQ(read.outside_ship, row.read.outside_ship);
-		EXPECT_NE(run.out.find(setting_lines(read)), std::string::npos) << run.out;
+		EXPECT_NE(run.out.find(applied_lines(read)), std::string::npos) << run.out;
 		if (!fails) {
 			EXPECT_EQ(run.out.find("[OK]   Settings: Data") == std::string::npos, row.warns) << run.out;
 			EXPECT_EQ(last_line(run.out).starts_with(warned), row.warns) << run.out;
@@ -213,12 +209,12 @@ TEST(SettingsAccount, AFileWithNulBytesFailsAndAUtf16FileWithItsMarkReads)
 					 "UTF-8\n"
 					 "       Fix: open "
 				+ copy + " in Notepad and save it again as UTF-8 (Save As, then UTF-8 under Encoding)\n"
-				+ setting_lines({ false, false }),
+				+ applied_lines({ false, false }),
 			.exit_code = 1 },
 		{ .name = "UTF-16 with its byte-order mark",
 			.bytes = "\xFF\xFE" + utf16(text),
 			.lines = "[OK]   Settings: Data\\SFSE\\Plugins\\Orvelline.ini reads without a message\n"
-				+ setting_lines({ false, true }),
+				+ applied_lines({ false, true }),
 			.exit_code = 0 },
 	};
 	const auto game = installed("account_nul");
@@ -257,15 +253,13 @@ TEST(SettingsAccount, BothSettingsOffIsSaidWithTheFileThePlayerEdits)
 			named.replace(at, 6, game.root().string());
 		const auto run = run_check_at(game, game.root() / row.check_in / "orvelline-check.exe");
 		EXPECT_EQ(run.exit_code, 0u) << run.out;
-		EXPECT_NE(run.out.find(setting_lines({ false, false })
-					  + "[INFO] Settings: both settings are false, so Orvelline changes nothing in the game until "
-						"you set one of them to true in "
-					  + named + "\n"),
+		EXPECT_NE(
+			run.out.find(applied_lines({ false, false }) + "[INFO] Settings: " + all_false()
+				+ ", so Orvelline changes nothing in the game until you set one of them to true in " + named + "\n"),
 			std::string::npos)
 			<< run.out;
-		EXPECT_TRUE(run.out.ends_with("Orvelline will load, but both its settings are false: it changes nothing in "
-									  "the game until you set one to true in "
-			+ named + ".\n"))
+		EXPECT_TRUE(run.out.ends_with("Orvelline will load, but " + all_false(true)
+			+ ": it changes nothing in the game until you set one to true in " + named + ".\n"))
 			<< run.out;
 	}
 }
@@ -292,16 +286,12 @@ TEST(SettingsAccount, WhereThePlugInMustWriteTheCheckTriesIt)
 			std::string::npos)
 			<< run.out;
 		// Where it asks for an edit, it says how the file comes to be.
-		EXPECT_NE(run.out.find("[INFO] Settings: both settings are false, so Orvelline changes nothing in the game "
-							   "until you set one of them to true in "
-					  + copy
+		EXPECT_NE(run.out.find("[INFO] Settings: " + all_false()
+					  + ", so Orvelline changes nothing in the game until you set one of them to true in " + copy
 					  + "; Orvelline.ini is not there yet: start the game once through the script extender, which "
 						"writes it, or copy the Orvelline.ini of the rule you want from a folder in the archive's "
-						"fomod folder into Data\\SFSE\\Plugins, or make it with these three lines and set one to "
-						"true:\n"
-						"       [General]\n"
-						"       bNoFastTravelInInteriors = false\n"
-						"       bNoFastTravelOutsideShip = false\n"),
+						"fomod folder into Data\\SFSE\\Plugins, or make it with these "
+					  + default_file_line_count() + " lines and set one to true:\n" + default_file("       ")),
 			std::string::npos)
 			<< run.out;
 		EXPECT_TRUE(last_line(run.out).ends_with(
@@ -328,10 +318,9 @@ TEST(SettingsAccount, WhereThePlugInMustWriteTheCheckTriesIt)
 					  + "\n"),
 			std::string::npos)
 			<< run.out;
-		EXPECT_NE(run.out.find(setting_lines({ false, false })
-					  + "[INFO] Settings: both settings are false, so Orvelline changes nothing in the game until "
-						"you set one of them to true in "
-					  + copy + "\n"),
+		EXPECT_NE(
+			run.out.find(applied_lines({ false, false }) + "[INFO] Settings: " + all_false()
+				+ ", so Orvelline changes nothing in the game until you set one of them to true in " + copy + "\n"),
 			std::string::npos)
 			<< run.out;
 		EXPECT_TRUE(last_line(run.out).ends_with("until you set one to true in " + copy + ".\n")) << run.out;

@@ -30,7 +30,7 @@ TEST(CheckAllOff, SaysEverySettingIsOffForTheListItIsGiven)
 		std::span<const settings::Registered> list;
 		std::optional<std::string> said, said_its;
 	} rows[] = {
-		{ "the plug-in's two", settings::registered, "both settings are false", "both its settings are false" },
+		{ "two", std::span(three).first(2), "both settings are false", "both its settings are false" },
 		{ "three", three, "all three of the settings are false", "all three of its settings are false" },
 		{ "one", std::span(three).first(1), "the setting is false", "its setting is false" },
 	};

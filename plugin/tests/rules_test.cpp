@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <cstring>
 
 namespace
@@ -64,6 +66,7 @@ TEST(Rules, DecisionTable)
 	// false, whose fast travel the game allows.
 	struct Row
 	{
+		const char* name;
 		bool game_allows = true;  // the game's own answer, which the rule is given
 		Player player = present;
 		bool in_interiors = false;  // bNoFastTravelInInteriors
@@ -75,30 +78,70 @@ TEST(Rules, DecisionTable)
 		int ship_queries = 0;
 	};
 	const Row rows[] = {
-		{ .game_allows = false, .in_interiors = true, .outside_ship = true, .allowed = false, .player_fetches = 0 },
-		{ .player = none, .in_interiors = true, .outside_ship = true, .allowed = true },
-		{ .in_interiors = false, .outside_ship = false, .allowed = true },
-		{ .in_interiors = true, .aboard = 1, .allowed = true, .ship_queries = 1 },
-		{ .in_interiors = true, .allowed = false, .ship_queries = 1 },
-		{ .in_interiors = true, .interior = false, .allowed = true, .ship_queries = 1 },
+		{ .name = "the game refuses: no look, no question",
+			.game_allows = false,
+			.in_interiors = true,
+			.outside_ship = true,
+			.allowed = false,
+			.player_fetches = 0 },
+		{ .name = "no player yet", .player = none, .in_interiors = true, .outside_ship = true, .allowed = true },
+		{ .name = "both settings false", .allowed = true },
+		{ .name = "interiors: aboard", .in_interiors = true, .aboard = 1, .allowed = true, .ship_queries = 1 },
+		{ .name = "interiors: ashore inside", .in_interiors = true, .allowed = false, .ship_queries = 1 },
+		{ .name = "interiors: ashore outside",
+			.in_interiors = true,
+			.interior = false,
+			.allowed = true,
+			.ship_queries = 1 },
 		// Any non-zero result means aboard.
-		{ .outside_ship = true, .aboard = 0x100, .allowed = true, .ship_queries = 1 },
-		{ .outside_ship = true, .interior = false, .allowed = false, .ship_queries = 1 },
-		{ .in_interiors = true, .outside_ship = true, .aboard = 1, .allowed = true, .ship_queries = 2 },
+		{ .name = "outside ship: aboard", .outside_ship = true, .aboard = 0x100, .allowed = true, .ship_queries = 1 },
+		{ .name = "outside ship: ashore outside",
+			.outside_ship = true,
+			.interior = false,
+			.allowed = false,
+			.ship_queries = 1 },
+		{ .name = "both: aboard",
+			.in_interiors = true,
+			.outside_ship = true,
+			.aboard = 1,
+			.allowed = true,
+			.ship_queries = 2 },
 		// Decided by the interior test.
-		{ .in_interiors = true, .outside_ship = true, .allowed = false, .ship_queries = 1 },
+		{ .name = "both: ashore inside",
+			.in_interiors = true,
+			.outside_ship = true,
+			.allowed = false,
+			.ship_queries = 1 },
 		// Asked again for the second setting.
-		{ .in_interiors = true, .outside_ship = true, .interior = false, .allowed = false, .ship_queries = 2 },
+		{ .name = "both: ashore outside",
+			.in_interiors = true,
+			.outside_ship = true,
+			.interior = false,
+			.allowed = false,
+			.ship_queries = 2 },
 	};
+	// The table's column for each setting: a setting added to the list needs its own, and rows
+	// that set it.
+	const struct
+	{
+		Boolean* setting;
+		bool Row::*value;
+	} columns[] = { { &settings::no_fast_travel_in_interiors, &Row::in_interiors },
+		{ &settings::no_fast_travel_outside_ship, &Row::outside_ship } };
+	for (const auto& entry : settings::registered)
+		ASSERT_TRUE(std::any_of(std::begin(columns), std::end(columns),
+			[&](const auto& column) { return column.setting == &entry.setting; }))
+			<< "the decision table has no column for " << entry.setting.key()
+			<< ": give Row a field for it, name it in columns, and add rows that set it";
 	for (const auto& row : rows) {
-		SCOPED_TRACE(::testing::Message() << "row " << (&row - rows));
+		SCOPED_TRACE(row.name);
 		FakeGame fake;
 		game = &fake;
 		fake.has_player = row.player == present;
 		fake.aboard = row.aboard;
 		fake.set_interior(row.interior);
-		settings::no_fast_travel_in_interiors.set_value(row.in_interiors);
-		settings::no_fast_travel_outside_ship.set_value(row.outside_ship);
+		for (const auto& column : columns)
+			column.setting->set_value(row.*column.value);
 		settings::publish();
 		EXPECT_EQ(plugin::restrict_fast_travel(row.game_allows), row.allowed);
 		EXPECT_EQ(fake.player_fetches, row.player_fetches);
@@ -112,8 +155,10 @@ TEST(Rules, AnInteriorNeedsAParentCellAndOnlyBitZeroOfItsFlags)
 {
 	FakeGame fake;
 	game = &fake;
+	// Every other setting off, whatever the test before left.
+	for (const auto& entry : settings::registered)
+		entry.setting.set_value(false);
 	settings::no_fast_travel_in_interiors.set_value(true);
-	settings::no_fast_travel_outside_ship.set_value(false);
 	settings::publish();
 	fake.has_cell = false;
 	fake.set_interior(true);

@@ -3,6 +3,7 @@
 
 #include "box_line.h"
 #include "game_run.h"
+#include "plugin/settings.h"
 #include "shown_on_failure.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,14 @@
 
 namespace
 {
-	const std::string default_ini
-		= "[General]\r\nbNoFastTravelInInteriors = false\r\nbNoFastTravelOutsideShip = false\r\n";
+	// Every setting of the list with its default, in the list's order.
+	std::string default_ini()
+	{
+		std::string text = "[General]\r\n";
+		for (const auto& entry : settings::registered)
+			text += std::string(entry.setting.key()) + " = " + (entry.default_value ? "true" : "false") + "\r\n";
+		return text;
+	}
 	constexpr std::uint32_t exit_code_user_exit = 0x4641494C;
 
 	// The one warning box a report shows: its style, caption and the detail in its body.
@@ -44,7 +51,7 @@ TEST(Settings, AFreshStartWritesTheDefaultFileAndAPresentOneIsNeverRewritten)
 		EXPECT_EQ(run.exit_code, 0u);
 		EXPECT_TRUE(run.has_line("load true"));
 		EXPECT_TRUE(run.lines_starting("box ").empty());
-		EXPECT_EQ(game.read(game.ini_path()), default_ini);
+		EXPECT_EQ(game.read(game.ini_path()), default_ini());
 	}
 
 	// What the user wrote stays as it is: incomplete, unsorted, other keys, an empty file.

@@ -3,6 +3,7 @@
 // shows a box nor touches the file.
 
 #include "game_run.h"
+#include "plugin/settings.h"
 #include "shown_on_failure.h"
 
 #include <gtest/gtest.h>
@@ -32,11 +33,20 @@ namespace
 		return bytes;
 	}
 
-	const std::string applied_prefix = "info settings.cpp: Orvelline.ini read again: ";
+	// The line of a change applied: every setting of the list, the two the files here set with the
+	// values given, any other with its default, as a file that leaves its key out gives it.
 	std::string applied(const char* interiors, const char* outside_ship)
 	{
-		return applied_prefix + "bNoFastTravelInInteriors = " + interiors
-			+ ", bNoFastTravelOutsideShip = " + outside_ship;
+		std::string values;
+		for (const auto& entry : settings::registered) {
+			const auto key = entry.setting.key();
+			const char* value = key == settings::no_fast_travel_in_interiors.key() ? interiors
+				: key == settings::no_fast_travel_outside_ship.key()               ? outside_ship
+				: entry.default_value                                              ? "true"
+																				   : "false";
+			values += (values.empty() ? "" : ", ") + std::string(key) + " = " + value;
+		}
+		return "info settings.cpp: Orvelline.ini read again: " + values;
 	}
 	const std::string kept = "warning settings.cpp: Orvelline.ini changed, but the previous settings stay: ";
 	const std::string removed = "warning settings.cpp: Orvelline.ini was removed, but the previous settings stay; the "
