@@ -9,6 +9,7 @@
 
 #include "build_version.h"
 #include "game_run.h"
+#include "plugin/game.h"
 #include "plugin/settings.h"
 #include "shown_on_failure.h"
 
@@ -117,6 +118,10 @@ TEST(Docs, EveryLogLineTheyQuoteIsOneTheDllWritesAndEveryLineItWritesIsShown)
 	const auto first_on = first_setting_on();
 	const std::string large = "[General]\r\n;" + std::string(70000, 'x') + "\r\n";
 	const std::string kept = "[warning](settings.cpp:NN) Orvelline.ini changed, but the previous settings stay: ";
+	const auto hooked = [](int calls) {
+		return "[info](hooks.cpp:NN) fast travel hooked: " + std::to_string(calls) + " of "
+			+ std::to_string(plugin::call_sites.size()) + " calls redirected";
+	};
 	const struct
 	{
 		const char* name = "";
@@ -127,10 +132,10 @@ TEST(Docs, EveryLogLineTheyQuoteIsOneTheDllWritesAndEveryLineItWritesIsShown)
 		std::vector<std::string> saved = {};
 		std::vector<std::string> log = {};  // the lines after the start's two entries
 	} plays[] = {
-		{ .name = "a start" },
+		{ .name = "a start", .log = { hooked(2) } },
 		{ .name = "changes saved while the game runs: good, a bad value, too large, removed",
 			.saved = { first_on.file, "[General]\r\nbNoFastTravelOutsideShip = yes\r\n", large, "" },
-			.log = { "[info](settings.cpp:NN) Orvelline.ini read again: " + first_on.values,
+			.log = { hooked(2), "[info](settings.cpp:NN) Orvelline.ini read again: " + first_on.values,
 				kept + "DKU_C: Parser#0: Invalid bool input | Value type mismatch! | File: " + game.ini_path().string()
 					+ " | Key: bNoFastTravelOutsideShip, Expected: Boolean, Value: yes",
 				kept + "the file holds " + std::to_string(large.size())
@@ -140,21 +145,24 @@ TEST(Docs, EveryLogLineTheyQuoteIsOneTheDllWritesAndEveryLineItWritesIsShown)
 		{ .name = "a line that sets nothing",
 			.ini = "[General]\r\nbNoFastTravelInInteriors = true\r\nbNoFastTravelOutsideship = true\r\n",
 			.log = { "[warning](unread_lines.cpp:NN) Orvelline.ini line 3 sets nothing: bNoFastTravelOutsideship = "
-					 "true; the key read is bNoFastTravelOutsideShip, written exactly so" } },
+					 "true; the key read is bNoFastTravelOutsideShip, written exactly so",
+				hooked(2) } },
 		{ .name = "a value that is no bool",
 			.ini = "[General]\r\nbNoFastTravelInInteriors = yes\r\n",
 			.args = { "--answer", "no" },
 			.log = { "[critical](ini.cpp:NN) DKU_C: Parser#0: Invalid bool input", "Value type mismatch!",
 				"File: Data\\SFSE\\Plugins\\Orvelline.ini",
-				"Key: bNoFastTravelInInteriors, Expected: Boolean, Value: yes" } },
+				"Key: bNoFastTravelInInteriors, Expected: Boolean, Value: yes", hooked(2) } },
 		{ .name = "a call site that holds no call",
 			.args = { "--move-site", "1:-16" },
 			.log
-			= { "[error](hooks.cpp:NN) failed to patch the call at 0x<address>: 90 90 90 90 90, which is no call" } },
+			= { "[error](hooks.cpp:NN) failed to patch the call at 0x<address>: 90 90 90 90 90, which is no call",
+				hooked(1) } },
 		{ .name = "a call site whose protection cannot change",
 			.args = { "--refuse-protect", "1" },
 			.log = { "[error](Trampoline.cpp:NN) failed to patch the call at 0x<address>: VirtualProtect failed with "
-					 "code: 0x00000005 (Access denied.)" } },
+					 "code: 0x00000005 (Access denied.)",
+				hooked(1) } },
 		{ .name = "a host that refuses the listener",
 			.args = { "--refuse-listener" },
 			.log = { "[error](Interfaces.cpp:NN) Failed to register messaging listener for SFSE" } },
