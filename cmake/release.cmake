@@ -50,7 +50,7 @@ list(APPEND orv_release_files ${ORV_NOTICES_FILE})
 # The installer, its settings files and the readme come from the plug-in's own generator, run
 # under Wine, which takes the game versions and the settings from the plug-in's sources.
 list(APPEND orv_release_commands
-  COMMAND ${CMAKE_COMMAND} -E chdir ${ORV_RELEASE_STAGE} ${CMAKE_BINARY_DIR}/wine-run $<TARGET_FILE:orv-fomod>
+  COMMAND ${CMAKE_COMMAND} -E chdir ${ORV_RELEASE_STAGE} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:orv-fomod>
     write --readme ${ORV_README_FILE} --license ${ORV_LICENSE_FILE} ${orv_release_files})
 
 add_custom_target(release_zip
