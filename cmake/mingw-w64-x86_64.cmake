@@ -12,6 +12,9 @@ set(ORV_CLANGXX clang++-16 CACHE STRING "The C++ compiler: clang++ 16 or later")
 set(ORV_LLD ld.lld-16 CACHE STRING "lld's GNU-style linker, which writes the PDB")
 set(ORV_LLVM_AR llvm-ar-16 CACHE STRING "The archiver, which indexes link-time optimised objects")
 set(ORV_LLVM_STRIP llvm-strip-16 CACHE STRING "The strip tool for the shipped binaries")
+# GNU windres, the one place GCC stays: it preprocesses the scripts with MinGW-w64's GCC, and
+# its version resources are the ones the tests and the check have read all along (llvm-windres
+# lays the same resources out otherwise).
 set(ORV_RC x86_64-w64-mingw32-windres CACHE STRING "The resource compiler")
 set(ORV_MINGW_ROOT /usr/x86_64-w64-mingw32 CACHE PATH "MinGW-w64's headers and libraries for Windows x86-64")
 set(ORV_GCC_LIB_DIR /usr/lib/gcc/x86_64-w64-mingw32/12-posix CACHE PATH
