@@ -10,6 +10,11 @@ endif()
 set(CMAKE_C_FLAGS_RELEASE "-O2 -g1 -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -g1 -DNDEBUG")
 set(CMAKE_INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
+# Whole-program rather than CMake's ThinLTO for clang: ThinLTO names the locals it promotes after
+# a hash of each module, which holds the source file's absolute path, and the PDB lists them.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_COMPILE_OPTIONS_IPO -flto=full)
+endforeach()
 # GoogleTest declares an old CMake version, under which the setting would be ignored.
 set(CMAKE_POLICY_DEFAULT_CMP0069 NEW)
 add_compile_options("$<$<CONFIG:Release>:-ffunction-sections;-fdata-sections>")
