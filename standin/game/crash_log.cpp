@@ -73,7 +73,8 @@ namespace standin
 			std::string source = "?";
 			if (::SymGetLineFromAddr64(process, looked_up, &line_displacement, &line))
 				source = std::string(line.FileName) + ":" + std::to_string(line.LineNumber);
-			std::printf("crash log: #%d %s%s %s %s\n", index, module_name.c_str(), offset, function, source.c_str());
+			std::printf("crash log: #%d %s%s %s %s, at 0x%llX\n", index, module_name.c_str(), offset, function,
+				source.c_str(), static_cast<unsigned long long>(address));
 		}
 	}
 

@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -73,12 +75,26 @@ TEST(CrashLog, NamesTheFaultingFrameOfTheHooksRuleFromThePdbBesideTheDll)
 		game.write(
 			game.ini_path(), "[General]\r\nbNoFastTravelInInteriors = true\r\nbNoFastTravelOutsideShip = false\r\n");
 		// Ashore, so that the rule goes on past the ship query to the player's cell.
-		const auto run = game.run({ "--crash-log", "--send", "0", "--check", "1:true:damaged:ashore:interior" });
+		const auto run
+			= game.run({ "--crash-log", "--show-patches", "--send", "0", "--check", "1:true:damaged:ashore:interior" });
 		const e2e::ShownOnFailure shown(run);
 		EXPECT_EQ(run.exit_code, static_cast<std::uint32_t>(EXCEPTION_ACCESS_VIOLATION));
 		EXPECT_TRUE(run.has_line(row.symbols_line));
 		const auto frames = run.lines_starting("crash log: #0 " + plugin + "+0x");
 		ASSERT_EQ(frames.size(), 1u);
-		EXPECT_TRUE(std::regex_match(frames[0], std::regex(R"(crash log: #0 [^ ]+ )" + row.frame))) << frames[0];
+		EXPECT_TRUE(std::regex_match(frames[0], std::regex(R"(crash log: #0 [^ ]+ )" + row.frame + ", at 0x[0-9A-F]+")))
+			<< frames[0];
+
+		// The stack leads back into the game, right after the call at site 1 that the hook redirected.
+		std::smatch site;
+		const auto sites = run.lines_starting("game: site 1 at 0x");
+		ASSERT_FALSE(sites.empty());
+		ASSERT_TRUE(std::regex_search(sites[0], site, std::regex("at 0x([0-9A-F]+) calls")));
+		char returned[32];
+		std::snprintf(returned, sizeof returned, ", at 0x%llX", std::stoull(site[1].str(), nullptr, 16) + 5);
+		const auto stack = run.lines_starting("crash log: #");
+		EXPECT_TRUE(
+			std::any_of(stack.begin(), stack.end(), [&](const auto& frame) { return frame.ends_with(returned); }))
+			<< "no frame returns to the game" << returned;
 	}
 }
