@@ -86,6 +86,6 @@ int main(int argc, char** argv)
 	std::error_code error;
 	const auto stripped = std::filesystem::file_size(e2e::bin_folder() / "Orvelline-stripped.dll", error);
 	if (!error)
-		bench::goal_bytes("the stripped DLL, as the archive ships it,", stripped, 700000);
+		bench::goal_bytes("the stripped DLL, as the archive ships it,", stripped, 600000);
 	return 0;
 }

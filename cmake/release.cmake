@@ -1,4 +1,4 @@
-# The players' archive: Data/SFSE/Plugins/ with the stripped DLL (and the installation check
+# The players' archive: Data/SFSE/Plugins/ with the stripped DLL and its PDB (and the installation check
 # when it is built), a plain-text readme and the licence, and fomod/, the installer that mod
 # managers run, with the licence notices of the third-party code they contain. No INI goes below Data: the plug-in writes its defaults at first start, so an
 # update by hand never overwrites a player's settings; the installer's settings files wait in
@@ -23,8 +23,11 @@ set(orv_release_commands
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${ORV_RELEASE_STAGE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ORV_RELEASE_STAGE}/${ORV_PLUGINS_DIR} ${ORV_RELEASE_STAGE}/fomod
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${ORV_RELEASE_STAGE}/${ORV_LICENSE_FILE}
-  COMMAND ${orv_strip} -o ${ORV_RELEASE_STAGE}/${ORV_PLUGINS_DIR}/${ORVELLINE_PRODUCT_NAME}.dll $<TARGET_FILE:Orvelline>)
-set(orv_release_files ${ORV_PLUGINS_DIR}/${ORVELLINE_PRODUCT_NAME}.dll)
+  COMMAND ${orv_strip} -o ${ORV_RELEASE_STAGE}/${ORV_PLUGINS_DIR}/${ORVELLINE_PRODUCT_NAME}.dll $<TARGET_FILE:Orvelline>
+  # Beside the DLL, where crash loggers look for it: strip leaves the record that matches the two.
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:Orvelline>/${ORVELLINE_SYMBOLS_FILE}
+    ${ORV_RELEASE_STAGE}/${ORV_PLUGINS_DIR}/${ORVELLINE_SYMBOLS_FILE})
+set(orv_release_files ${ORV_PLUGINS_DIR}/${ORVELLINE_PRODUCT_NAME}.dll ${ORV_PLUGINS_DIR}/${ORVELLINE_SYMBOLS_FILE})
 set(orv_release_targets Orvelline orv-fomod)
 set(orv_notices_binaries ${ORVELLINE_PRODUCT_NAME}.dll)
 if(TARGET orvelline-check)
@@ -50,7 +53,7 @@ list(APPEND orv_release_files ${ORV_NOTICES_FILE})
 # The installer, its settings files and the readme come from the plug-in's own generator, run
 # under Wine, which takes the game versions and the settings from the plug-in's sources.
 list(APPEND orv_release_commands
-  COMMAND ${CMAKE_COMMAND} -E chdir ${ORV_RELEASE_STAGE} ${CMAKE_BINARY_DIR}/wine-run $<TARGET_FILE:orv-fomod>
+  COMMAND ${CMAKE_COMMAND} -E chdir ${ORV_RELEASE_STAGE} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:orv-fomod>
     write --readme ${ORV_README_FILE} --license ${ORV_LICENSE_FILE} ${orv_release_files})
 
 add_custom_target(release_zip

@@ -98,7 +98,7 @@ TEST(ReportError, NoReturnsAndASecondReportFollows)
 	// The source path as the repository names it: the build's folder appears nowhere.
 	const std::regex dialog(
 		R"(box A style=0x34 caption=Orvelline text=Error occurred at code ->\\n\[diag/tests/report_test\.cpp:\d+\]\\n\\n)"
-		R"(Callsite ->\\nint \{anonymous\}::run_child\(const std::string&\)\\n\\nDetail ->\\nfirst detail\\n\\n)"
+		R"(Callsite ->\\nint \(anonymous namespace\)::run_child\(const std::string &\)\\n\\nDetail ->\\nfirst detail\\n\\n)"
 		R"(Continuing may result in undesired behavior\.\\nExit game\? \(yes highly suggested\)\\n\\n answer=7)");
 	EXPECT_TRUE(std::regex_match(boxes[0], dialog)) << boxes[0];
 	EXPECT_NE(boxes[1].find("Detail ->\\nsecond detail\\n"), std::string::npos) << boxes[1];

@@ -15,9 +15,11 @@
 
 using GameFunction = bool (*)(void*, void*, void*, void*);
 
+// Not const: the stand-in rewrites them, and a store through a cast-away const would be a store
+// the compiler may drop.
 extern "C" {
-extern const std::uint8_t standin_site_1[5];
-extern const std::uint8_t standin_site_2[5];
+extern std::uint8_t standin_site_1[5];
+extern std::uint8_t standin_site_2[5];
 extern const std::uint8_t standin_check_1_entry[];
 extern const std::uint8_t standin_check_2_entry[];
 }
@@ -47,7 +49,7 @@ namespace standin
 		std::uint8_t* other_block = nullptr;
 		std::atomic<long> other_block_calls{ 0 };
 
-		const std::uint8_t* game_site(int site) { return site == 1 ? standin_site_1 : standin_site_2; }
+		std::uint8_t* game_site(int site) { return site == 1 ? standin_site_1 : standin_site_2; }
 
 		bool other_plugin_hook(int site, void* a, void* b, void* c, void* d)
 		{
@@ -86,7 +88,7 @@ namespace standin
 
 		void write_call(int site, std::uint64_t target)
 		{
-			auto* at = const_cast<std::uint8_t*>(game_site(site));
+			auto* at = game_site(site);
 			const auto distance = static_cast<std::int64_t>(target - (reinterpret_cast<std::uint64_t>(at) + 5));
 			if (distance < INT32_MIN || distance > INT32_MAX) {
 				std::printf("game: site %d cannot reach 0x%llX\n", site, static_cast<unsigned long long>(target));

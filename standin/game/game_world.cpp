@@ -118,6 +118,14 @@ namespace standin
 			std::memcpy(player.bytes + parent_cell_at, &cell, sizeof cell);
 		}
 
+		// A damaged player object: address space reserved and never committed, so that any read of
+		// it faults. Kept for the process's life, as the player variable may point at it.
+		void* unmapped_player()
+		{
+			static void* const block = ::VirtualAlloc(nullptr, 0x10000, MEM_RESERVE, PAGE_NOACCESS);
+			return block;
+		}
+
 		GameFunction game_function(int site) { return site == 1 ? standin_fast_travel_1 : standin_fast_travel_2; }
 
 		void reset_counters()
@@ -156,7 +164,7 @@ namespace standin
 
 	void run_check(const Check& check, std::size_t index)
 	{
-		player_page.player = check.player ? &player : nullptr;
+		player_page.player = check.damaged ? unmapped_player() : check.player ? static_cast<void*>(&player) : nullptr;
 		set_parent_cell(check.cell);
 		scripted_answer = check.answer;
 		scripted_aboard = check.aboard;

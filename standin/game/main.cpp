@@ -4,6 +4,7 @@
 // sends the messages a test asks for. Everything it sees is printed on standard output.
 
 #include "answered_boxes.h"
+#include "crash_log.h"
 #include "orvelline/names.h"
 #include "host.h"
 #include "addrlib_setup.h"
@@ -24,12 +25,16 @@
 
 namespace
 {
+	bool crash_log = false;
+
 	// A crash ends the game at once with its exception code, instead of waiting in the debugger.
 	LONG WINAPI report_crash(EXCEPTION_POINTERS* info)
 	{
 		const auto* record = info->ExceptionRecord;
 		std::printf("game: crashed with exception 0x%08lX at 0x%llX\n", record->ExceptionCode,
 			static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(record->ExceptionAddress)));
+		if (crash_log)
+			standin::print_crash_log(info);
 		::TerminateProcess(::GetCurrentProcess(), record->ExceptionCode);
 		return EXCEPTION_EXECUTE_HANDLER;
 	}
@@ -61,7 +66,9 @@ namespace
 				  "  --send-null          send a null message pointer in that order (repeatable)\n"
 				  "  --first-plugin DLL   before the plug-in, load DLL (beside the game) and have it look up the\n"
 				  "                       game's first address-library ID, as another plug-in that made the mapping\n"
-				  "  --time               print how long the plug-in's load and the messages took");
+				  "  --time               print how long the plug-in's load and the messages took\n"
+				  "  --crash-log          on a crash, name each frame of the stack through dbghelp, with the\n"
+				  "                       faulting module's folder as the only symbol path, as a crash logger does");
 		standin::world_usage();
 		standin::addrlib_usage();
 	}
@@ -133,6 +140,8 @@ int main(int argc, char** argv)
 			first_plugin.assign(name.begin(), name.end());
 		} else if (arg == "--time") {
 			timed = true;
+		} else if (arg == "--crash-log") {
+			crash_log = true;
 		} else if (arg == "--send") {
 			messages.push_back(static_cast<std::uint32_t>(
 				standin::whole_number(arg, value(), 0, UINT32_MAX, "--send T (a message type, a whole number)")));

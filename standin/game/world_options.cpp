@@ -29,22 +29,25 @@ namespace standin
 		check.site = fields[0] == "1" ? 1 : fields[0] == "2" ? 2 : 0;
 		check.answer = fields[1] == "true";
 		check.player = fields[2] == "present";
+		check.damaged = fields[2] == "damaged";
 		check.aboard = fields[3] == "aboard";
 		check.cell = fields[4] == "interior" ? CellKind::interior
 			: fields[4] == "exterior"        ? CellKind::exterior
 											 : CellKind::none;
-		return check.site != 0 && (check.answer || fields[1] == "false") && (check.player || fields[2] == "none")
-			&& (check.aboard || fields[3] == "ashore") && (check.cell != CellKind::none || fields[4] == "none");
+		return check.site != 0 && (check.answer || fields[1] == "false")
+			&& (check.player || check.damaged || fields[2] == "none") && (check.aboard || fields[3] == "ashore")
+			&& (check.cell != CellKind::none || fields[4] == "none");
 	}
 
-	const char* const check_form = "S:A:P:SHIP:CELL, S 1|2, A true|false, P present|none, SHIP aboard|ashore, "
+	const char* const check_form = "S:A:P:SHIP:CELL, S 1|2, A true|false, P present|none|damaged, SHIP aboard|ashore, "
 								   "CELL interior|exterior|none";
 
 	void world_usage()
 	{
 		std::puts("  --check S:A:P:SHIP:CELL  after the messages, call game function S (1 or 2) whose check answers A\n"
-				  "                       (true|false), with the player P (present|none) aboard a ship or not\n"
-				  "                       (aboard|ashore) in a parent cell CELL (interior|exterior|none); repeatable\n"
+				  "                       (true|false), with the player P (present|none, or damaged: the player\n"
+				  "                       variable points at unmapped memory) aboard a ship or not (aboard|ashore)\n"
+				  "                       in a parent cell CELL (interior|exterior|none); repeatable\n"
 				  "  --show-patches       print both call sites before loading, and after the messages the sites,\n"
 				  "                       their stubs and the trampoline block; the sites also before each box\n"
 				  "  --threads T          after the messages, T threads call both game functions (see --calls)\n"

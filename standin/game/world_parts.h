@@ -10,8 +10,8 @@
 extern "C" {
 bool standin_fast_travel_1(void*, void*, void*, void*);
 bool standin_fast_travel_2(void*, void*, void*, void*);
-extern const std::uint8_t standin_site_1[5];
-extern const std::uint8_t standin_site_2[5];
+extern std::uint8_t standin_site_1[5];  // code the stand-in itself rewrites for some tests
+extern std::uint8_t standin_site_2[5];
 extern const std::uint8_t standin_check_1_entry[];
 extern const std::uint8_t standin_check_2_entry[];
 bool standin_check_1(void* a, void* b, void* c, void* d);
@@ -35,6 +35,7 @@ namespace standin
 		int site = 1;
 		bool answer = true;
 		bool player = true;
+		bool damaged = false;  // the player variable points at memory that is not there
 		bool aboard = false;
 		CellKind cell = CellKind::none;
 	};

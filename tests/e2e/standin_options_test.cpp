@@ -42,7 +42,7 @@ TEST(StandinOptions, AValueItDoesNotKnowEndsTheGameWithTheFormTheOptionTakes)
 		{ .name = "a check with a field too few",
 			.args = { "--check", "1:true:present:aboard" },
 			.refusal = "--check 1:true:present:aboard: expected --check S:A:P:SHIP:CELL, S 1|2, A true|false, P "
-					   "present|none, SHIP aboard|ashore, CELL interior|exterior|none" },
+					   "present|none|damaged, SHIP aboard|ashore, CELL interior|exterior|none" },
 		{ .name = "a step of play it does not know",
 			.args = { "--send", "0", "--then", "wait:soon" },
 			.refusal = "--then wait:soon: expected wait:MS, MS from 0 to 10000",

@@ -52,8 +52,8 @@ assert.ok(settings.length > 0, factLines.join('\n'));
 
 const plugins = fact('plugins_folder').replace(/^Data\//, '');
 const settingsFile = `${plugins}/${fact('settings_file')}`;
-// Every file the archive installs below the plug-ins folder; the symbols file is not shipped yet.
-const everyChoice = facts('installed').filter((file) => file !== fact('symbols_file')).map((file) => `${plugins}/${file}`);
+// Every file the archive installs below the plug-ins folder.
+const everyChoice = facts('installed').map((file) => `${plugins}/${file}`);
 
 // The file the plug-in writes, byte for byte, with the given values: {key: value}.
 const settingsText = (values) => {
