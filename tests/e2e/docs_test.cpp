@@ -155,8 +155,7 @@ TEST(Docs, EveryLogLineTheyQuoteIsOneTheDllWritesAndEveryLineItWritesIsShown)
 				"Key: bNoFastTravelInInteriors, Expected: Boolean, Value: yes", hooked(2) } },
 		{ .name = "a call site that holds no call",
 			.args = { "--move-site", "1:-16" },
-			.log
-			= { "[error](hooks.cpp:NN) failed to patch the call at 0x<address>: 90 90 90 90 90, which is no call",
+			.log = { "[error](hooks.cpp:NN) failed to patch the call at 0x<address>: 90 90 90 90 90, which is no call",
 				hooked(1) } },
 		{ .name = "a call site whose protection cannot change",
 			.args = { "--refuse-protect", "1" },
