@@ -59,7 +59,11 @@ namespace plugin
 		template <std::size_t Site> bool narrowed(void* a, void* b, void* c, void* d)
 		{
 			const auto callee = redirects[Site].saved_callee.load(std::memory_order_acquire);
-			return restrict_fast_travel(callee(a, b, c, d));
+			const bool answer = restrict_fast_travel(callee(a, b, c, d));
+			// No tail call into the rule: the hook keeps its frame, so that a crash logger's stack
+			// names the hook between the game's call and the rule, for a ret more per call.
+			std::atomic_signal_fence(std::memory_order_seq_cst);
+			return answer;
 		}
 
 		bool redirect(std::uint64_t site, Redirect& to)
