@@ -15,8 +15,9 @@ namespace REL::detail
 	public:
 		// A mapping of that name that another plug-in made, or nothing.
 		static SharedMapping open(std::wstring_view name, std::uint64_t size);
-		// The existing mapping, else a new one, or nothing.
-		static SharedMapping open_or_create(std::wstring_view name, std::uint64_t size);
+		// A new mapping, or nothing; `existed` says whether another process made it first, between
+		// this process's open and its create, so that it is another's table to wait for.
+		static SharedMapping create(std::wstring_view name, std::uint64_t size, bool& existed);
 
 		[[nodiscard]] void* view() const noexcept { return _view.get(); }
 		explicit operator bool() const noexcept { return static_cast<bool>(_view); }

@@ -84,11 +84,17 @@ namespace REL
 						wait_until_filled(_entries);
 						return records_place{ _entries, true };
 					}
-					auto created = detail::SharedMapping::open_or_create(name, size);
+					// Two games started at once may both find none: the one whose create comes second
+					// gets the first one's table, which it must wait for rather than fill again while
+					// the first sorts it.
+					bool existed = false;
+					auto created = detail::SharedMapping::create(name, size, existed);
 					if (!created)
 						report_fatal("failed to create shared mapping");
 					take(std::move(created));
-					return records_place{ _entries, false };
+					if (existed)
+						wait_until_filled(_entries);
+					return records_place{ _entries, existed };
 				};
 				const auto read = read_library(in, version, path, place);
 				using refusal = library_read::refusal;

@@ -40,15 +40,14 @@ namespace REL::detail
 			win::unique_handle(::OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, text.c_str())), size);
 	}
 
-	SharedMapping SharedMapping::open_or_create(std::wstring_view name, std::uint64_t size)
+	SharedMapping SharedMapping::create(std::wstring_view name, std::uint64_t size, bool& existed)
 	{
 		const std::wstring text(name);
-		win::unique_handle handle(::OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, text.c_str()));
 		// On the paging file, so the table outlives this plug-in's handle for as long as any
 		// other plug-in of the process holds one; ours is kept until unload.
-		if (!handle)
-			handle.reset(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
-				static_cast<DWORD>(size >> 32), static_cast<DWORD>(size & 0xFFFFFFFF), text.c_str()));
+		win::unique_handle handle(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
+			static_cast<DWORD>(size >> 32), static_cast<DWORD>(size & 0xFFFFFFFF), text.c_str()));
+		existed = handle && ::GetLastError() == ERROR_ALREADY_EXISTS;
 		return with_view(std::move(handle), size);
 	}
 
