@@ -130,9 +130,7 @@ namespace check_fixture
 				/ standin::addrlib::file_name(parts, standin::addrlib::Platform::steam),
 			library);
 		std::filesystem::rename(game.root() / runtime(),
-			game.root()
-				/ runtime(REL::Version{ static_cast<std::uint16_t>(parts[0]), static_cast<std::uint16_t>(parts[1]),
-					static_cast<std::uint16_t>(parts[2]), 0 }));
+			game.root() / runtime(REL::parse_version(std::u16string(version.begin(), version.end()))));
 	}
 
 	e2e::GameRun run_check_at(
