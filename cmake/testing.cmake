@@ -115,8 +115,10 @@ endfunction()
 cmake_language(DEFER CALL orv_add_tests_built_check)
 
 if(BUILD_TESTING)
-  # The docs' version strings against the build's, in every tree, the quick one included.
+  # The docs' version strings and game facts against the build's, in every tree, the quick one
+  # included.
   add_test(NAME docs_versions COMMAND ${CMAKE_CURRENT_LIST_DIR}/../tests/support/docs_versions ${CMAKE_SOURCE_DIR}
-    ${ORVELLINE_RELEASE_VERSION} ${ORV_TEST_VERSION_NUMBER} ${ORV_TEST_VERSION_PACKED})
+    ${ORVELLINE_RELEASE_VERSION} ${ORV_TEST_VERSION_NUMBER} ${ORV_TEST_VERSION_PACKED} ${ORVELLINE_GAME_VERSION}
+    ${ORVELLINE_CALL_SITE_OFFSETS})
   set_tests_properties(docs_versions PROPERTIES LABELS "docs;unit")
 endif()

@@ -12,13 +12,8 @@ namespace check
 {
 	namespace
 	{
-		struct Release
-		{
-			REL::Version game;  // the first three parts
-			std::string_view release;
-		};
 		// The host's release tags; 1.13.61 has two.
-		constexpr Release releases[] = {
+		constexpr ScriptExtenderRelease releases[] = {
 			{ { 1, 8, 86, 0 }, "0.2.0" },
 			{ { 1, 8, 88, 0 }, "0.2.1" },
 			{ { 1, 9, 51, 0 }, "0.2.2" },
@@ -66,6 +61,8 @@ namespace check
 		}
 		return RuntimeDll{ { parts[0], parts[1], parts[2], 0 }, platform };
 	}
+
+	std::span<const ScriptExtenderRelease> script_extender_releases() { return releases; }
 
 	std::optional<std::string_view> script_extender_release(REL::Version game)
 	{

@@ -6,6 +6,7 @@
 #include "REL/database.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,4 +32,13 @@ namespace check
 	// The game versions the script extender loads Orvelline on, as players read them: from the
 	// first to the last that a release of it is built for ("1.8.86.0 to 1.13.61.0").
 	std::string loading_range_text();
+
+	// Every release, oldest first: the game version it is built for (the first three parts) and
+	// its tags.
+	struct ScriptExtenderRelease
+	{
+		REL::Version game;
+		std::string_view release;
+	};
+	std::span<const ScriptExtenderRelease> script_extender_releases();
 }

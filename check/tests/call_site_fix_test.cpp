@@ -24,7 +24,8 @@ namespace
 	}
 
 	const std::string fix = "       Fix: nothing to repair, and the game plays on: on this game version only an "
-							"Orvelline built for it restricts that check (this one is built for 1.10.32.0)\n";
+							"Orvelline built for it restricts that check (this one is built for "
+		+ target_text + ")\n";
 }
 
 TEST(CallSiteFix, AFailedSiteSaysWhichCheckStaysUnrestrictedAndWhatToDo)
@@ -40,11 +41,11 @@ TEST(CallSiteFix, AFailedSiteSaysWhichCheckStaysUnrestrictedAndWhatToDo)
 			.moved = { "1:-16" },
 			.lines = { "makes there stays unrestricted, whatever the settings say; the other call site's check is "
 					   "restricted as set\n"
-				+ fix + "[OK]   Call site 2 (ID 153382 + 0xB1): a call into the game's code\n" },
+				+ fix + "[OK]   " + site_name(2) + ": a call into the game's code\n" },
 			.fixes = 1 },
 		{ .name = "both sites",
 			.moved = { "1:-16", "2:-16" },
-			.lines = { "[FAIL] Call site 1 (ID 153381 + 0xC3): at 0x", "[FAIL] Call site 2 (ID 153382 + 0xB1): at 0x",
+			.lines = { "[FAIL] " + site_name(1) + ": at 0x", "[FAIL] " + site_name(2) + ": at 0x",
 				"the fast-travel check that game function 153381 makes there stays unrestricted",
 				"the fast-travel check that game function 153382 makes there stays unrestricted" },
 			.fixes = 2 },

@@ -2,12 +2,16 @@
 
 #include "check_fixture.h"
 
+#include "plugin/game.h"
+#include "plugin/record.h"
+#include "script_extender.h"
 #include "writer.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,11 +49,59 @@ namespace check_fixture
 		}
 	}
 
+	std::string library_path(REL::Version version, REL::database::Platform platform)
+	{
+		const std::int32_t parts[4] = { version.major, version.minor, version.patch, version.build };
+		return std::string(orvelline::names::plugins_folder) + "\\" + standin::addrlib::file_name(parts, platform);
+	}
+
+	std::string runtime(REL::Version version, REL::database::Platform platform)
+	{
+		return check::runtime_dll_name(version, platform);
+	}
+
+	std::string three_parts(REL::Version version)
+	{
+		return fmt::format("{}.{}.{}", version.major, version.minor, version.patch);
+	}
+
+	std::string sfse_release(REL::Version version)
+	{
+		const auto release = check::script_extender_release(version);
+		EXPECT_TRUE(release) << "no release of the script extender is built for " << version;
+		return std::string(release.value_or("none"));
+	}
+
+	std::array<REL::Version, 2> other_loading()
+	{
+		std::vector<REL::Version> loading;
+		for (const auto& release : check::script_extender_releases())
+			if (plugin::host_loads_on(release.game))
+				loading.push_back(release.game);
+		const auto at = std::find(loading.begin(), loading.end(), target);
+		EXPECT_NE(at, loading.end()) << "no release of the script extender is built for " << target;
+		EXPECT_GE(loading.size(), 3u);
+		// Where the table has one on each side, one before and one after; else the nearest two.
+		const auto index = static_cast<std::size_t>(at - loading.begin());
+		const auto first = std::clamp<std::size_t>(index, 1, loading.size() - 2) - 1;
+		std::array<REL::Version, 2> others{};
+		std::copy_if(loading.begin() + static_cast<std::ptrdiff_t>(first),
+			loading.begin() + static_cast<std::ptrdiff_t>(first + 3), others.begin(),
+			[](const REL::Version& version) { return version != target; });
+		return others;
+	}
+
+	std::string site_name(int site)
+	{
+		const auto& call = plugin::call_sites.at(static_cast<std::size_t>(site - 1));
+		return fmt::format("Call site {} (ID {} + 0x{:X})", site, call.function_id, call.offset);
+	}
+
 	e2e::GameFolder installed(const std::filesystem::path& name)
 	{
 		e2e::GameFolder game(name);
 		game.write("sfse_loader.exe", "");
-		game.write("sfse_1_10_32.dll", "");
+		game.write(runtime(), "");
 		for (const auto* file : { "steam_api64.dll" })
 			std::filesystem::copy_file(e2e::bin_folder() / file, game.root() / file);
 		std::filesystem::copy_file(e2e::bin_folder() / "standin-game.exe", game.root() / "Starfield.exe");
@@ -77,8 +129,8 @@ namespace check_fixture
 		game.write(std::filesystem::path("Data/SFSE/Plugins")
 				/ standin::addrlib::file_name(parts, standin::addrlib::Platform::steam),
 			library);
-		std::filesystem::rename(game.root() / "sfse_1_10_32.dll",
-			game.root() / fmt::format("sfse_{}_{}_{}.dll", parts[0], parts[1], parts[2]));
+		std::filesystem::rename(game.root() / runtime(),
+			game.root() / runtime(REL::parse_version(std::u16string(version.begin(), version.end()))));
 	}
 
 	e2e::GameRun run_check_at(

@@ -1,17 +1,43 @@
 #pragma once
 // The game folder the installation check's tests start from, and the check run in it.
 
+#include "REL/Platform.h"
+#include "REL/Version.h"
 #include "game_run.h"
+#include "game_versions.h"
 #include "orvelline/names.h"
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <string>
 
 namespace check_fixture
 {
-	inline const std::string addrlib = std::string(orvelline::names::plugins_folder) + "\\versionlib-"
-		+ std::string(orvelline::names::game_version_dashed) + ".bin";
+	using e2e::game_versions::target;
+	inline const std::string target_text = e2e::game_versions::text(target);
+
+	// The address library of a version in the plug-ins folder, as the check names it: on Steam
+	// by default, else with the platform's number.
+	std::string library_path(
+		REL::Version version = target, REL::database::Platform platform = REL::database::Platform::steam);
+	inline const std::string addrlib = library_path();
+
+	// The script extender's runtime that its loader starts for a version, "sfse_1_10_32.dll"
+	// for 1.10.32.0 on Steam.
+	std::string runtime(
+		REL::Version version = target, REL::database::Platform platform = REL::database::Platform::steam);
+	// The first three parts, as the script extender's builds are named: "1.10.32".
+	std::string three_parts(REL::Version version = target);
+	// The script extender's release built for a version, from the check's own table: "0.2.6".
+	std::string sfse_release(REL::Version version = target);
+	// Two game versions other than the target that the script extender loads the plug-in on,
+	// each with a release of its own: those of the releases nearest the target's in the table,
+	// the one before and the one after it where the table has both.
+	std::array<REL::Version, 2> other_loading();
+
+	// "Call site 1 (ID 153381 + 0xC3)": a site as the check's lines name it, 1 or 2.
+	std::string site_name(int site);
 
 	// A game folder as after the first start: Starfield.exe, the Steam library and the script
 	// extender's loader and runtime beside it, the plug-in and the check, and the address library

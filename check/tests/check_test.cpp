@@ -99,20 +99,27 @@ namespace
 			  "[OK]   Plug-in: Data\\SFSE\\Plugins\\Orvelline.dll\n";
 	}
 
-	// The fix for a missing address library, or one of another format, for 1.10.32.0 on Steam.
-	const std::string install_library
-		= "       Fix: install Address Library for SFSE Plugins, from https://www.nexusmods.com/starfield/mods/3256, "
-		  "in its file for 1.10.32.0 (Steam), into Data\\SFSE\\Plugins\n";
+	// The fix for a missing address library, or one of another format, for a version on Steam.
+	std::string install_library_for(const std::string& version)
+	{
+		return "       Fix: install Address Library for SFSE Plugins, from "
+			   "https://www.nexusmods.com/starfield/mods/3256, "
+			   "in its file for "
+			+ version + " (Steam), into Data\\SFSE\\Plugins\n";
+	}
+	const std::string install_library = install_library_for(target_text);
+
+	// Both call sites as the check finds them in the stand-in game's code.
+	const std::string sites_good = "[OK]   " + site_name(1) + ": a call into the game's code\n[OK]   " + site_name(2)
+		+ ": a call into the game's code\n";
 
 	std::string expected_good(const std::string& settings_lines)
 	{
-		return "[OK]   Game: Starfield.exe 1.10.32.0\n" + steam_installed("1.10.32.0")
+		return "[OK]   Game: Starfield.exe " + target_text + "\n" + steam_installed(target_text)
 			+ "[OK]   Address library: " + addrlib
 			+ ", 1004 addresses\n"
 			  "[OK]   Address library: holds every address Orvelline needs\n"
-			  "[OK]   Call site 1 (ID 153381 + 0xC3): a call into the game's code\n"
-			  "[OK]   Call site 2 (ID 153382 + 0xB1): a call into the game's code\n"
-			+ settings_lines;
+			+ sites_good + settings_lines;
 	}
 }
 
@@ -179,9 +186,9 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 			"[FAIL] Address library: " + addrlib + " is missing\n" + install_library },
 		{ "address library of another version",
 			[&](const e2e::GameFolder& g) { library_without(g, al::Damage::version_mismatch, false); },
-			"[FAIL] Address library: " + addrlib
-				+ " is for game version 1.10.32.1\n"
-				  "       Fix: replace it with the address library for 1.10.32.0 (Steam)\n" },
+			"[FAIL] Address library: " + addrlib + " is for game version "
+				+ e2e::game_versions::text(e2e::game_versions::next_build)
+				+ "\n       Fix: replace it with the address library for " + target_text + " (Steam)\n" },
 		{ "an ID missing", [&](const e2e::GameFolder& g) { library_without(g, al::Damage::none, true); },
 			"[FAIL] Address library: Failed to find the id within the address library: "
 				+ std::to_string(plugin::game_ids[0])
@@ -193,9 +200,11 @@ TEST(InstallationCheck, EachBrokenInstallationFailsWithItsLineAndFix)
 				  "yet\n" },
 		{ "no loader", [](const e2e::GameFolder& g) { std::filesystem::remove(g.root() / "sfse_loader.exe"); },
 			"[FAIL] Script extender: no sfse_loader.exe in the game folder\n"
-			"       Fix: install SFSE 0.2.6, the build for game version 1.10.32, from https://sfse.silverlock.org or "
-			"https://www.nexusmods.com/starfield/mods/106, into the game folder: its sfse_loader.exe and "
-			"sfse_1_10_32.dll go beside Starfield.exe; then start the game through sfse_loader.exe\n" },
+			"       Fix: install SFSE "
+				+ sfse_release() + ", the build for game version " + three_parts()
+				+ ", from https://sfse.silverlock.org or https://www.nexusmods.com/starfield/mods/106, into the game "
+				  "folder: its sfse_loader.exe and "
+				+ runtime() + " go beside Starfield.exe; then start the game through sfse_loader.exe\n" },
 		{ "a bad INI value",
 			[](const e2e::GameFolder& g) {
 				g.write("Data/SFSE/Plugins/Orvelline.ini", "[General]\r\nbNoFastTravelInInteriors = yes\r\n");
@@ -267,14 +276,17 @@ TEST(InstallationCheck, ALibraryThatHoldsAnIdTwiceFails)
 		al::write_file(game.root() / addrlib, al::library_bytes(library));
 		const auto run = run_check(game);
 		EXPECT_EQ(run.exit_code, 1u) << run.out;
+		const auto library_pattern = std::regex_replace(addrlib, std::regex(R"([.\\])"), R"(\$&)");
 		EXPECT_TRUE(std::regex_search(run.out,
-			std::regex(
-				R"(\[FAIL\] Address library: Data\\SFSE\\Plugins\\versionlib-1-10-32-0\.bin: Address library file is )"
-				R"(damaged: it holds the id 153381 more than )"
-				R"(once: \n       [^\n]*\\Data\\SFSE\\Plugins\\versionlib-1-10-32-0\.bin\n       Please install )"
-				R"(the address library again\.\n       Fix: download the address library again\n\[INFO\] Call )"
-				R"(sites: not checked: the plug-in finds them through the address library, which the lines above )"
-				R"(find unusable\n\[OK\]   Settings)")))
+			std::regex(R"(\[FAIL\] Address library: )" + library_pattern
+				+ R"(: Address library file is )"
+				  R"(damaged: it holds the id 153381 more than )"
+				  R"(once: \n       [^\n]*\\)"
+				+ library_pattern
+				+ R"(\n       Please install )"
+				  R"(the address library again\.\n       Fix: download the address library again\n\[INFO\] Call )"
+				  R"(sites: not checked: the plug-in finds them through the address library, which the lines above )"
+				  R"(find unusable\n\[OK\]   Settings)")))
 			<< run.out;
 	}
 }
@@ -286,7 +298,7 @@ TEST(InstallationCheck, OnEachGameVersionSaysWhetherTheScriptExtenderLoadsThePlu
 {
 	struct Case
 	{
-		const char* version;
+		std::string version;
 		bool move_site = false;  // the first call site's function lies 16 bytes further on
 		std::string lines;
 		bool passes = false;
@@ -310,23 +322,22 @@ TEST(InstallationCheck, OnEachGameVersionSaysWhetherTheScriptExtenderLoadsThePlu
 			  "marked [INFO] say why): Address library, Call sites.\n";
 	};
 	const auto runs = [](const std::string& version) {
-		return "[OK]   Game: Starfield.exe " + version
-			+ "; Orvelline is built for 1.10.32.0, so its call sites below decide\n" + steam_installed(version)
+		return "[OK]   Game: Starfield.exe " + version + "; Orvelline is built for " + target_text
+			+ ", so its call sites below decide\n" + steam_installed(version)
 			+ "[OK]   Address library: Data\\SFSE\\Plugins\\versionlib-"
 			+ std::regex_replace(version, std::regex("\\."), "-")
 			+ ".bin, 1004 addresses\n"
 			  "[OK]   Address library: holds every address Orvelline needs\n";
 	};
-	const std::string sites = "[OK]   Call site 1 (ID 153381 + 0xC3): a call into the game's code\n"
-							  "[OK]   Call site 2 (ID 153382 + 0xB1): a call into the game's code\n";
+	// Versions the script extender loads Orvelline on besides the one it is built for.
+	const auto others = other_loading();
+	const auto before = e2e::game_versions::text(others[0]), after = e2e::game_versions::text(others[1]);
 	const Case cases[] = {
 		{ .version = "1.8.83.0", .lines = refused("1.8.83.0") },
-		{ .version = "1.10.31.0", .lines = runs("1.10.31.0") + sites, .passes = true },
-		{ .version = "1.10.32.0", .lines = expected_good(""), .passes = true },
-		{ .version = "1.11.36.0", .lines = runs("1.11.36.0") + sites, .passes = true },
-		{ .version = "1.11.36.0",
-			.move_site = true,
-			.lines = runs("1.11.36.0") + "[FAIL] Call site 1 (ID 153381 + 0xC3): at 0x" },
+		{ .version = before, .lines = runs(before) + sites_good, .passes = true },
+		{ .version = target_text, .lines = expected_good(""), .passes = true },
+		{ .version = after, .lines = runs(after) + sites_good, .passes = true },
+		{ .version = after, .move_site = true, .lines = runs(after) + "[FAIL] " + site_name(1) + ": at 0x" },
 		{ .version = "1.14.74.0", .lines = refused("1.14.74.0") },
 		{ .version = "1.15.222.0", .lines = refused("1.15.222.0") },
 		{ .version = "1.16.244.0", .lines = refused("1.16.244.0") },
@@ -338,7 +349,7 @@ TEST(InstallationCheck, OnEachGameVersionSaysWhetherTheScriptExtenderLoadsThePlu
 			const auto moved = game.run({ "--addrlib", "good", "--move-site", "1:-16" });
 			ASSERT_EQ(moved.exit_code, 0u) << moved.out;
 		}
-		if (c.version != std::string("1.10.32.0"))
+		if (c.version != target_text)
 			set_game_version(game, c.version);
 		const auto run = run_check(game);
 		EXPECT_EQ(run.exit_code, c.passes ? 0u : 1u) << run.out;
@@ -362,13 +373,13 @@ TEST(InstallationCheck, ASiteWhoseFileHoldsNoCallFailsWithTheAddressThePluginNam
 
 	const auto run = run_check(game);
 	EXPECT_EQ(run.exit_code, 1u) << run.out;
-	EXPECT_NE(run.out.find("[FAIL] Call site 1 (ID 153381 + 0xC3): at " + logged[1].str()
+	EXPECT_NE(run.out.find("[FAIL] " + site_name(1) + ": at " + logged[1].str()
 				  + ": 90 90 90 90 90, which is no call; this game version's code differs here, so the plug-in "
 					"leaves it as it is: the fast-travel check that game function 153381 makes there stays "
 					"unrestricted, whatever the settings say; the other call site's check is restricted as set\n"
 					"       Fix: nothing to repair, and the game plays on: on this game version only an Orvelline "
-					"built for it restricts that check (this one is built for 1.10.32.0)\n"
-					"[OK]   Call site 2 (ID 153382 + 0xB1): a call into the game's code\n"),
+					"built for it restricts that check (this one is built for "
+				  + target_text + ")\n[OK]   " + site_name(2) + ": a call into the game's code\n"),
 		std::string::npos)
 		<< run.out;
 }
@@ -406,6 +417,8 @@ TEST(InstallationCheck, WhatItCannotCheckHasALineAndTheLastLineNamesIt)
 	const auto unchecked = [](const std::string& why) {
 		return "[INFO] Address library: not checked: " + why + "\n[INFO] Call sites: not checked: " + why + "\n";
 	};
+	const auto other = other_loading()[1];
+	const auto other_text = e2e::game_versions::text(other);
 	const Case cases[] = {
 		// As a Microsoft Store installation may keep it from other programs.
 		{ .name = "a game executable it cannot read",
@@ -437,16 +450,13 @@ TEST(InstallationCheck, WhatItCannotCheckHasALineAndTheLastLineNamesIt)
 			.exit_code = 1 },
 		{ .name = "another game version without its library",
 			.change =
-				[](const e2e::GameFolder& g) {
-					set_game_version(g, "1.11.36.0");
-					std::filesystem::remove(g.root() / "Data\\SFSE\\Plugins\\versionlib-1-11-36-0.bin");
+				[&](const e2e::GameFolder& g) {
+					set_game_version(g, other_text);
+					std::filesystem::remove(g.root() / library_path(other));
 				},
-			.lines = steam_installed("1.11.36.0")
-				+ "[FAIL] Address library: Data\\SFSE\\Plugins\\versionlib-1-11-36-0.bin is missing\n"
-				  "       Fix: install Address Library for SFSE Plugins, from "
-				  "https://www.nexusmods.com/starfield/mods/3256, in its file for 1.11.36.0 (Steam), into "
-				  "Data\\SFSE\\Plugins\n"
-				  "[INFO] Call sites: not checked: the plug-in finds them through the address library, which the "
+			.lines = steam_installed(other_text) + "[FAIL] Address library: " + library_path(other) + " is missing\n"
+				+ install_library_for(other_text)
+				+ "[INFO] Call sites: not checked: the plug-in finds them through the address library, which the "
 				  "lines above find unusable\n",
 			.last = "Orvelline will not work as configured: see the lines marked [FAIL]." + all_false_last()
 				+ " Left unchecked (the lines marked [INFO] say why): Call sites.\n",
@@ -537,12 +547,12 @@ TEST(InstallationCheck, AGameExecutableCutShortIsNoFaultOfTheCode)
 		};
 	};
 	const auto cut_after = [&](std::size_t size) { return [&, size] { return exe.substr(0, size); }; };
-	const auto site_1_beyond = fmt::format("[INFO] Call site 1 (ID 153381 + 0xC3): the site at 0x{:X} lies beyond "
-										   "the end of Starfield.exe: the file is incomplete, so the call sites cannot "
-										   "be checked on disk; the plug-in tests them itself when the game starts\n",
-		site_1_address);
-	const auto sites_left = std::string("Left unchecked (the lines marked [INFO] say why): Call site 1 (ID 153381 + "
-										"0xC3), Call site 2 (ID 153382 + 0xB1).\n");
+	const auto site_1_beyond = fmt::format("[INFO] {}: the site at 0x{:X} lies beyond the end of Starfield.exe: the "
+										   "file is incomplete, so the call sites cannot be checked on disk; the "
+										   "plug-in tests them itself when the game starts\n",
+		site_name(1), site_1_address);
+	const auto sites_left
+		= "Left unchecked (the lines marked [INFO] say why): " + site_name(1) + ", " + site_name(2) + ".\n";
 	const auto version_lost = [&](const std::string& why) {
 		return "[FAIL] Game: Starfield.exe is incomplete: " + why
 			+ "\n       Fix: verify the game files in Steam or the Xbox app, or install the game again\n"
@@ -680,7 +690,8 @@ TEST(InstallationCheck, WarnsOfWhatNeedNotStopThePlugInWithoutFailing)
 				[](const e2e::GameFolder& g) {
 					fs::remove(g.root() / "steam_api64.dll");
 					fs::remove(g.root() / "sfse_loader.exe");
-					fs::copy_file(g.root() / addrlib, g.root() / "Data\\SFSE\\Plugins\\versionlib-1-10-32-0-1.bin");
+					fs::copy_file(
+						g.root() / addrlib, g.root() / library_path(target, REL::database::Platform::microsoft_store));
 				},
 			.lines = "[OK]   Platform: Microsoft Store (no steam_api64.dll beside the game)\n" + store_warning
 				+ "[OK]   Plug-in: " },

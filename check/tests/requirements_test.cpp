@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -26,10 +27,12 @@ namespace
 	using Change = std::function<void(const e2e::GameFolder&)>;
 
 	// The game as the Microsoft Store installs it, with the library under that platform's name.
+	constexpr auto store = REL::database::Platform::microsoft_store;
+
 	void on_the_store(const e2e::GameFolder& game)
 	{
 		fs::remove(game.root() / "steam_api64.dll");
-		fs::rename(game.root() / addrlib, game.root() / "Data\\SFSE\\Plugins\\versionlib-1-10-32-0-1.bin");
+		fs::rename(game.root() / addrlib, game.root() / library_path(target, store));
 	}
 
 	void replace_runtime(const e2e::GameFolder& game, const std::string& from, const std::string& to)
@@ -60,32 +63,35 @@ namespace
 
 TEST(InstallationCheckRequirements, TheScriptExtenderRuntimeIsTheOneForTheGameVersionAndPlatform)
 {
+	const auto other = other_loading()[0];
+	// What the check asks for when the target's runtime is missing.
+	const auto no_runtime = "[FAIL] Script extender: no " + runtime()
+		+ ", the runtime that sfse_loader.exe starts for game version " + target_text + " (Steam)";
+	const auto install = "       Fix: install SFSE " + sfse_release() + ", the build for game version " + three_parts()
+		+ ", " + sfse_source + ", into the game folder: its sfse_loader.exe and " + runtime()
+		+ " go beside Starfield.exe\n";
+	auto store_runtime = runtime(target, store);
+	std::transform(store_runtime.begin(), store_runtime.end(), store_runtime.begin(),
+		[](unsigned char c) { return static_cast<char>(std::toupper(c)); });
 	expect_rows("check_runtime_",
 		{
-			{ .name = "the runtime of the version before",
-				.change = [](const e2e::GameFolder& g) { replace_runtime(g, "sfse_1_10_32.dll", "sfse_1_10_31.dll"); },
-				.lines = "[FAIL] Script extender: no sfse_1_10_32.dll, the runtime that sfse_loader.exe starts for "
-						 "game version 1.10.32.0 (Steam); beside it there is:\n"
-						 "       sfse_1_10_31.dll: SFSE for 1.10.31.0\n"
-						 "       Fix: install SFSE 0.2.6, the build for game version 1.10.32, "
-					+ sfse_source
-					+ ", into the game folder: its sfse_loader.exe and sfse_1_10_32.dll go beside Starfield.exe\n" },
+			{ .name = "the runtime of another version",
+				.change = [&](const e2e::GameFolder& g) { replace_runtime(g, runtime(), runtime(other)); },
+				.lines = no_runtime + "; beside it there is:\n       " + runtime(other) + ": SFSE for "
+					+ e2e::game_versions::text(other) + "\n" + install },
 			{ .name = "no runtime at all",
-				.change = [](const e2e::GameFolder& g) { fs::remove(g.root() / "sfse_1_10_32.dll"); },
-				.lines = "[FAIL] Script extender: no sfse_1_10_32.dll, the runtime that sfse_loader.exe starts for "
-						 "game version 1.10.32.0 (Steam), nor any other beside it\n"
-						 "       Fix: install SFSE 0.2.6, the build for game version 1.10.32, "
-					+ sfse_source
-					+ ", into the game folder: its sfse_loader.exe and sfse_1_10_32.dll go beside Starfield.exe\n" },
+				.change = [](const e2e::GameFolder& g) { fs::remove(g.root() / runtime()); },
+				.lines = no_runtime + ", nor any other beside it\n" + install },
+			// In capitals, as Windows finds it all the same.
 			{ .name = "the Microsoft Store's runtime on Steam, beside an older one",
 				.change =
-					[](const e2e::GameFolder& g) {
-						replace_runtime(g, "sfse_1_10_32.dll", "SFSE_1_10_32_WINSTORE.DLL");
+					[&](const e2e::GameFolder& g) {
+						replace_runtime(g, runtime(), store_runtime);
 						g.write("sfse_1_9_71.dll", "");
 					},
-				.lines = "beside it there is:\n"
-						 "       SFSE_1_10_32_WINSTORE.DLL: SFSE for 1.10.32.0 on the Microsoft Store\n"
-						 "       sfse_1_9_71.dll: SFSE for 1.9.71.0\n" },
+				.lines = "beside it there is:\n       " + store_runtime + ": SFSE for " + target_text
+					+ " on the Microsoft Store\n"
+					  "       sfse_1_9_71.dll: SFSE for 1.9.71.0\n" },
 			// No build of the script extender starts the Store game: none is asked for.
 			{ .name = "Steam's runtime on the Microsoft Store",
 				.change = on_the_store,
@@ -102,9 +108,10 @@ TEST(InstallationCheckRequirements, TheScriptExtenderRuntimeIsTheOneForTheGameVe
 				.change =
 					[](const e2e::GameFolder& g) {
 						on_the_store(g);
-						replace_runtime(g, "sfse_1_10_32.dll", "sfse_1_10_32_winstore.dll");
+						replace_runtime(g, runtime(), runtime(target, store));
 					},
-				.lines = "[OK]   Script extender: sfse_1_10_32_winstore.dll, the runtime for game version 1.10.32.0\n",
+				.lines = "[OK]   Script extender: " + runtime(target, store) + ", the runtime for game version "
+					+ target_text + "\n",
 				.fails = false },
 			// The last version Orvelline loads on, which two releases serve.
 			{ .name = "1.13.61 with the runtime for 1.12.36",
@@ -122,27 +129,29 @@ TEST(InstallationCheckRequirements, TheScriptExtenderRuntimeIsTheOneForTheGameVe
 
 TEST(InstallationCheckRequirements, ALibraryForAnotherVersionOrPlatformIsNamed)
 {
-	const auto fix = std::string("       Fix: install Address Library for SFSE Plugins, from "
-								 "https://www.nexusmods.com/starfield/mods/3256, in its file for 1.10.32.0 (Steam), "
-								 "into Data\\SFSE\\Plugins\n");
+	const auto fix = "       Fix: install Address Library for SFSE Plugins, from "
+					 "https://www.nexusmods.com/starfield/mods/3256, in its file for "
+		+ target_text + " (Steam), into Data\\SFSE\\Plugins\n";
+	const auto other = other_loading()[0];
+	const auto other_file = e2e::game_versions::library_file(other);
+	const auto store_file = fs::path(library_path(target, store)).filename().string();
 	const auto holds = std::string("[FAIL] Address library: ") + addrlib
 		+ " is missing; the folder holds the address library of another game version or platform:\n";
 	expect_rows("check_other_library_",
 		{
-			{ .name = "the library of the version before",
-				.change =
-					[](const e2e::GameFolder& g) {
-						fs::rename(g.root() / addrlib, g.root() / "Data\\SFSE\\Plugins\\versionlib-1-10-31-0.bin");
-					},
-				.lines = holds + "       versionlib-1-10-31-0.bin: for game version 1.10.31.0 (Steam)\n" + fix },
+			{ .name = "the library of another version",
+				.change
+				= [&](const e2e::GameFolder& g) { fs::rename(g.root() / addrlib, g.root() / library_path(other)); },
+				.lines = holds + "       " + other_file + ": for game version " + e2e::game_versions::text(other)
+					+ " (Steam)\n" + fix },
 			{ .name = "the Microsoft Store's library and an older one",
 				.change =
 					[](const e2e::GameFolder& g) {
 						fs::copy_file(g.root() / addrlib, g.root() / "Data\\SFSE\\Plugins\\versionlib-1-9-71-0.bin");
-						fs::rename(g.root() / addrlib, g.root() / "Data\\SFSE\\Plugins\\versionlib-1-10-32-0-1.bin");
+						fs::rename(g.root() / addrlib, g.root() / library_path(target, store));
 					},
-				.lines = holds
-					+ "       versionlib-1-10-32-0-1.bin: for game version 1.10.32.0 (Microsoft Store)\n"
+				.lines = holds + "       " + store_file + ": for game version " + target_text
+					+ " (Microsoft Store)\n"
 					  "       versionlib-1-9-71-0.bin: for game version 1.9.71.0 (Steam)\n"
 					+ fix },
 		});

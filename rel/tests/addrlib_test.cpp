@@ -141,9 +141,11 @@ TEST(ModuleInfo, TheGameExecutablesImageVersionAndPath)
 	const auto line = run.lines_starting("module ");
 	ASSERT_EQ(line.size(), 1u) << run.out;
 	std::smatch m;
+	const auto version
+		= std::regex_replace(std::string(orvelline::names::game_version_text), std::regex(R"(\.)"), R"(\.)");
 	ASSERT_TRUE(std::regex_match(line[0], m,
-		std::regex(
-			R"(module base-is-image=1 same-on-second-request=1 version=1\.10\.32\.0 text=0x([0-9A-F]+)\+0x([0-9A-F]+) filename=(.*))")))
+		std::regex(R"(module base-is-image=1 same-on-second-request=1 version=)" + version
+			+ R"( text=0x([0-9A-F]+)\+0x([0-9A-F]+) filename=(.*))")))
 		<< line[0];
 	EXPECT_NE(m[1], "0");
 	EXPECT_NE(m[2], "0");

@@ -4,6 +4,7 @@
 #include "REL/database.h"
 #include "addrlib_messages.h"
 #include "diag/report_capture.h"
+#include "game_versions.h"
 #include "writer.h"
 
 #include <gtest/gtest.h>
@@ -256,7 +257,7 @@ namespace
 			EXPECT_EQ(header.name[std::min<std::size_t>(length, 19)], '\0') << length;
 			EXPECT_EQ(header.pointer_size, 4u) << length;
 			EXPECT_EQ(header.address_count, 0xFEDCBA98u) << length;
-			EXPECT_EQ(header.version, (REL::Version{ 1, 10, 32, 0 })) << length;
+			EXPECT_EQ(header.version, e2e::game_versions::target) << length;
 		}
 	}
 

@@ -78,6 +78,8 @@ namespace
 		EXPECT_EQ(game.to_string("-"), "1-10-32-0");
 		EXPECT_EQ(game.to_string("."), "1.10.32.0");
 		EXPECT_EQ((Version{ 65535, 0, 7, 65535 }.to_string(".")), "65535.0.7.65535");
+		// A failed comparison shows the version, not its bytes.
+		EXPECT_EQ(testing::PrintToString(game), "1.10.32.0");
 		static_assert(game.pack() == 0x010A0200);
 		static_assert(Version{ 10000, 0, 0, 0 }.pack() == 0x10000000);
 		static_assert(Version{ 0x1FF, 0x1FE, 0x1FFD, 0x1C }.pack() == 0xFFFEFFDC);

@@ -5,6 +5,7 @@
 #include "REL/database.h"
 #include "addrlib_messages.h"
 #include "diag/report_capture.h"
+#include "game_versions.h"
 #include "writer.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,8 @@ namespace
 	using REL::database::library_read;
 	using REL::database::mapping_t;
 	namespace al = standin::addrlib;
-	constexpr REL::Version running{ 1, 10, 32, 0 };
+	// The library writer writes the build's target version.
+	constexpr auto running = e2e::game_versions::target;
 
 	std::vector<al::Entry> entries()
 	{
@@ -100,7 +102,7 @@ namespace
 			const auto outcome = read(with([](al::Library& l) { l.damage = al::Damage::version_mismatch; }));
 			ASSERT_TRUE(outcome.read);
 			EXPECT_EQ(outcome.read->refused, library_read::refusal::other_version);
-			EXPECT_EQ(outcome.read->header.version, (REL::Version{ 1, 10, 32, 1 }));
+			EXPECT_EQ(outcome.read->header.version, e2e::game_versions::next_build);
 			EXPECT_FALSE(outcome.place_asked);
 		}
 		{
@@ -137,6 +139,8 @@ namespace
 	{
 		EXPECT_EQ(REL::database::other_format_message(5), e2e::format_message(5));
 		EXPECT_EQ(REL::database::other_version_message({ 1, 10, 32, 1 }), e2e::mismatch_message("1.10.32.1"));
+		// A refusal that was not expected shows by name.
+		EXPECT_EQ(testing::PrintToString(library_read::refusal::other_version), "other_version");
 	}
 
 	TEST(LibraryName, ReadsBackWhatAddresslibNameWrites)
@@ -189,6 +193,7 @@ namespace
 		};
 		for (const auto& row : rows) {
 			EXPECT_EQ(REL::database::platform_name(row.platform), row.name);
+			EXPECT_EQ(testing::PrintToString(row.platform), row.name);
 			EXPECT_EQ(REL::database::mapping_name({ 1, 10, 32, 0 }, row.platform), row.mapping) << row.name;
 		}
 	}

@@ -1,5 +1,8 @@
 #include "host.h"
 
+#include "REL/Version.h"
+#include "orvelline/names.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -151,7 +154,9 @@ namespace standin
 		trampoline.allocate_from_branch_pool = allocate_from_branch_pool;
 		menu.version = options.versions[3];
 		task.version = options.versions[4];
-		load = { 0x00010000, 0x010A0200, 0, 0, query_interface, get_plugin_handle, get_release_index };
+		constexpr auto& game = orvelline::names::game_version;
+		constexpr auto runtime = REL::Version{ game[0], game[1], game[2], game[3] }.pack();
+		load = { 0x00010000, runtime, 0, 0, query_interface, get_plugin_handle, get_release_index };
 		// The host's pool is taken before the window is filled, as a real host reserves its
 		// own at start-up.
 		if (options.far_block)

@@ -1,8 +1,10 @@
 #pragma once
 // The plug-in's address-library messages as the tests expect them, in one place.
 
-#include <cstdint>
+#include "game_versions.h"
 #include "orvelline/names.h"
+
+#include <cstdint>
 #include <string>
 
 namespace e2e
@@ -24,7 +26,8 @@ namespace e2e
 			  "address library available for this version of the game, and thus does not support it.";
 	}
 
-	inline std::string mismatch_message(const std::string& read_in = "1.10.32.1")
+	// By default for the file the library writer's version-mismatch damage writes.
+	inline std::string mismatch_message(const std::string& read_in = game_versions::text(game_versions::next_build))
 	{
 		return "Address library version mismatch.\nRead-in: " + read_in;
 	}

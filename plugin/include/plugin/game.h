@@ -2,6 +2,8 @@
 // What the plug-in knows of the game: the address-library IDs it uses, the two fast-travel calls
 // it redirects, and its reach into the game's objects for the rule.
 
+#include "orvelline/names.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,14 +24,17 @@ namespace plugin
 		id::player, id::ship_query };
 
 	// A 5-byte call inside a game function: the function's ID and the call's byte offset in it.
-	// These offsets hold for game version 1.10.32.0; on another version a site may hold other code.
+	// The offsets hold for the game version the build targets (both set in CMakeLists.txt); on
+	// another version a site may hold other code.
 	struct CallSite
 	{
 		std::uint64_t function_id;
 		std::uint64_t offset;
 	};
-	inline constexpr std::array<CallSite, 2> call_sites{ { { id::fast_travel_function_1, 0xC3 },
-		{ id::fast_travel_function_2, 0xB1 } } };
+	inline constexpr std::array<CallSite, 2> call_sites{
+		{ { id::fast_travel_function_1, orvelline::names::call_site_offsets[0] },
+			{ id::fast_travel_function_2, orvelline::names::call_site_offsets[1] } }
+	};
 
 	// The game module's base address, kept: each module request asks the system for the
 	// executable's handle, which would cost a hook far more than a table lookup.

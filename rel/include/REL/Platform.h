@@ -4,7 +4,9 @@
 // names its files with it too.
 
 #include <cstdint>
+#include <iosfwd>
 #include <string_view>
+#include <type_traits>
 
 namespace REL::database
 {
@@ -25,5 +27,14 @@ namespace REL::database
 		case Platform::microsoft_store: return "Microsoft Store";
 		default: return "unknown";
 		}
+	}
+
+	// By name on any stream, as GoogleTest shows a platform it did not expect; a template, so that
+	// the plug-in, which writes to no stream, links none.
+	template <class Stream>
+	requires std::is_base_of_v<std::ostream, Stream> Stream& operator<<(Stream& out, Platform platform)
+	{
+		out << platform_name(platform);
+		return out;
 	}
 }

@@ -2,8 +2,10 @@
 
 #include <compare>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace REL
 {
@@ -19,6 +21,16 @@ namespace REL
 		friend constexpr auto operator<=>(const Version&, const Version&) = default;
 
 		[[nodiscard]] std::string to_string(std::string_view separator = ".") const;
+
+		// "1.10.32.0" on any stream, GoogleTest's failure messages among them. A template, so that
+		// the plug-in, which writes to no stream, links none.
+		template <class Stream>
+		requires std::is_base_of_v<std::ostream, Stream>
+		friend Stream& operator<<(Stream& out, const Version& version)
+		{
+			out << version.to_string(".");
+			return out;
+		}
 
 		// 8/8/12/4 bits; the host's records hold versions in this form.
 		[[nodiscard]] constexpr std::uint32_t pack() const noexcept

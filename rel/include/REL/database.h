@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace REL
 {
@@ -87,6 +88,25 @@ namespace REL
 			header_t header;
 			bool reused = false;  // the place was filled already, and no record was read
 		};
+
+		constexpr std::string_view refusal_name(library_read::refusal refused) noexcept
+		{
+			switch (refused) {
+			case library_read::refusal::none: return "none";
+			case library_read::refusal::other_format: return "other_format";
+			case library_read::refusal::other_version: return "other_version";
+			}
+			return "unknown";
+		}
+
+		// By name on any stream, as GoogleTest shows a refusal it did not expect; a template for
+		// the reason Version's is.
+		template <class Stream>
+		requires std::is_base_of_v<std::ostream, Stream> Stream& operator<<(Stream& out, library_read::refusal refused)
+		{
+			out << refusal_name(refused);
+			return out;
+		}
 
 		// Reads a library file for the running version: the header, and for a header of this
 		// format and version the records into the table that `place` gives for it, sorted by ID.
