@@ -253,6 +253,9 @@ namespace standin
 			redirect_site_1_minimally();
 			bench_minimal_redirect = time_calls(world_options.bench_calls, world_options.bench_answer);
 			restore_site_1();
+			// Again, as the plug-in will find the sites, for a test to compare with the first print.
+			if (world_options.show_patches)
+				print_sites_before();
 		}
 	}
 
