@@ -197,9 +197,13 @@ namespace
 		const double floor = median(floors);
 		std::printf("first load, %-12s %8.2f ms, floor %8.2f ms, ratio %.2f; decoder %.2f ns a record\n",
 			(std::string(file.label) + ":").c_str(), load, floor, median(ratios), decode_ns_per_record(file.path));
-		if (file.has_goal)
-			bench::goal((std::string("the first load of the ") + file.label).c_str(), ratios, 1.2, "times its floor", 2,
+		if (file.has_goal) {
+			const auto what = std::string("the first load of the ") + file.label;
+			bench::goal(what.c_str(), ratios, 1.2, "times its floor", 2,
 				"the decoder's own time, which the floor leaves out, is some 3 ms of a load of 1,000,000 records");
+			// The line past which a change has made the load slower, whether or not the goal is met.
+			bench::goal((what + ", its guard,").c_str(), ratios, 1.35, "times its floor");
+		}
 	}
 
 	double median_lookup_ns(const REL::database::table_t& table, const std::vector<al::Entry>& entries)

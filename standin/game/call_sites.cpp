@@ -46,7 +46,7 @@ namespace standin
 		Damage damage[3];
 
 		alignas(4096) std::uint8_t data_page[4096];
-		std::uint8_t* other_block = nullptr;
+		std::uint8_t* stub_block = nullptr;
 		std::atomic<long> other_block_calls{ 0 };
 
 		std::uint8_t* game_site(int site) { return site == 1 ? standin_site_1 : standin_site_2; }
@@ -99,17 +99,32 @@ namespace standin
 				std::memcpy(at + 1, &displacement, sizeof displacement);
 		}
 
-		// A 14-byte jump to the hook, as a plug-in's trampoline holds it.
-		std::uint64_t other_plugin_stub(int site)
+		// A 14-byte jump to the hook, as a plug-in's trampoline holds it: the other plug-in's
+		// stubs at slots 0 and 1, the minimal redirect's at slot 2.
+		std::uint64_t write_stub(int slot, const void* hook)
 		{
-			if (!other_block)
-				other_block = block_after_image(MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE);
-			std::uint8_t* stub = other_block + 14 * (site - 1);
-			const auto hook = reinterpret_cast<std::uint64_t>(site == 1 ? other_plugin_hook_1 : other_plugin_hook_2);
+			if (!stub_block)
+				stub_block = block_after_image(MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE);
+			std::uint8_t* stub = stub_block + 16 * slot;
+			const auto destination = reinterpret_cast<std::uint64_t>(hook);
 			const std::uint8_t jump[6] = { 0xFF, 0x25, 0, 0, 0, 0 };
 			std::memcpy(stub, jump, sizeof jump);
-			std::memcpy(stub + 6, &hook, sizeof hook);
+			std::memcpy(stub + 6, &destination, sizeof destination);
 			return reinterpret_cast<std::uint64_t>(stub);
+		}
+
+		std::uint64_t other_plugin_stub(int site)
+		{
+			return write_stub(
+				site - 1, reinterpret_cast<const void*>(site == 1 ? other_plugin_hook_1 : other_plugin_hook_2));
+		}
+
+		// The least a redirecting hook can do. The original is read at each call, as any hook
+		// that saved it must, so that the compiler cannot fold it into a direct jump.
+		std::atomic<GameFunction> minimal_original{ nullptr };
+		bool minimal_hook(void* a, void* b, void* c, void* d)
+		{
+			return minimal_original.load(std::memory_order_relaxed)(a, b, c, d);
 		}
 
 		int site_number(const std::string& option, const std::string& text, const char* form)
@@ -192,9 +207,17 @@ namespace standin
 		return reinterpret_cast<std::uint64_t>(game_site(site)) + static_cast<std::uint64_t>(damage[site].move);
 	}
 
+	void redirect_site_1_minimally()
+	{
+		minimal_original = reinterpret_cast<GameFunction>(reinterpret_cast<std::uintptr_t>(standin_check_1_entry));
+		write_call(1, write_stub(2, reinterpret_cast<const void*>(minimal_hook)));
+	}
+
+	void restore_site_1() { write_call(1, reinterpret_cast<std::uint64_t>(standin_check_1_entry)); }
+
 	void print_other_block()
 	{
-		if (other_block)
+		if (damage[1].call == Call::other_block || damage[2].call == Call::other_block)
 			std::printf("game: the other plug-in's block was entered %ld times\n", other_block_calls.load());
 	}
 }

@@ -55,6 +55,7 @@ namespace standin
 		PlayerPage player_page{};
 
 		double bench_unhooked = 0;
+		double bench_minimal_redirect = 0;
 
 		std::atomic<long> check_calls[3];
 		std::atomic<long> ship_queries{ 0 };
@@ -245,8 +246,17 @@ namespace standin
 
 	void world_loaded()
 	{
-		if (world_options.bench_calls > 0)
-			bench_unhooked = time_calls(world_options.bench_calls, world_options.bench_answer);
+		if (world_options.bench_calls <= 0)
+			return;
+		bench_unhooked = time_calls(world_options.bench_calls, world_options.bench_answer);
+		if (world_options.bench_minimal_redirect) {
+			redirect_site_1_minimally();
+			bench_minimal_redirect = time_calls(world_options.bench_calls, world_options.bench_answer);
+			restore_site_1();
+			// Again, as the plug-in will find the sites, for a test to compare with the first print.
+			if (world_options.show_patches)
+				print_sites_before();
+		}
 	}
 
 	void world_run()
@@ -264,6 +274,9 @@ namespace standin
 			const double hooked = time_calls(options.bench_calls, options.bench_answer);
 			std::printf("bench calls %ld: unhooked %.2f ns, after the messages %.2f ns, added %.2f ns\n",
 				options.bench_calls, bench_unhooked, hooked, hooked - bench_unhooked);
+			if (options.bench_minimal_redirect)
+				std::printf("bench minimal redirect: %.2f ns, the call after the messages %.3f times it\n",
+					bench_minimal_redirect, hooked / bench_minimal_redirect);
 		}
 	}
 

@@ -54,6 +54,8 @@ namespace standin
 				  "  --calls N            calls of each function per thread (default 100000)\n"
 				  "  --bench N            time N calls of game function 1 before and after the messages\n"
 				  "  --bench-answer A     the game's answer in the timed calls (true, the default, or false)\n"
+				  "  --bench-minimal-redirect  with --bench, also time the calls before the messages with site 1\n"
+				  "                       led through a 14-byte stub to a hook that only calls the game's check\n"
 				  "  --refuse-protect S   the system refuses the plug-in a protection change at call site S (1 or 2)");
 		sites_usage();
 		play_usage();
@@ -81,6 +83,8 @@ namespace standin
 				= static_cast<long>(whole_number(arg, value(), 1, LONG_MAX, "--bench N (a whole number above 0)"));
 		} else if (arg == "--bench-answer") {
 			world_options.bench_answer = one_of(arg, value(), { "true", "false" }) == 0;
+		} else if (arg == "--bench-minimal-redirect") {
+			world_options.bench_minimal_redirect = true;
 		} else {
 			return sites_option(arg, value) || play_option(arg, value);
 		}

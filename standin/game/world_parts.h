@@ -53,6 +53,7 @@ namespace standin
 		long calls_per_thread = 100000;
 		long bench_calls = 0;
 		bool bench_answer = true;
+		bool bench_minimal_redirect = false;
 	};
 	extern WorldOptions world_options;
 

@@ -584,3 +584,30 @@ TEST(Hooks, ACallAnotherPluginRedirectedFirstChainsThroughItsBlock)
 	EXPECT_NE(log.find("[info](hooks.cpp:"), std::string::npos);
 	EXPECT_NE(log.find(") fast travel hooked: 2 of 2 calls redirected\r\n"), std::string::npos);
 }
+
+TEST(Hooks, TheTimersMinimalRedirectHandsThePluginTheGamesOwnCall)
+{
+	// The timer leads site 1 through a redirect of its own before the message; left in place, the
+	// plug-in would chain through it and the benchmark would time the wrong call without a sign.
+	const e2e::GameFolder game("hooks_minimal_redirect");
+	write_settings(game, { false, true });
+	const auto run = game.run({ "--bench", "1000", "--bench-minimal-redirect", "--show-patches", "--send", "0",
+		"--check", "1:true:present:ashore:none" });
+	const e2e::ShownOnFailure shown(run);
+	EXPECT_EQ(run.exit_code, 0u);
+	EXPECT_EQ(run.lines_starting("bench minimal redirect: ").size(), 1u);
+	// Printed before loading and again before the message, after the timer's redirect.
+	const auto before = run.lines_starting("game: site 1 at ");
+	ASSERT_EQ(before.size(), 2u);
+	EXPECT_EQ(before[1], before[0]);
+	const auto sites = run.lines_starting("game: site 1 bytes ");
+	ASSERT_EQ(sites.size(), 1u);
+	EXPECT_NE(sites[0].find("on to Orvelline.dll"), std::string::npos);
+	EXPECT_EQ(run.lines_starting("check "),
+		(std::vector<std::string>{ check_line(
+			{ .check = "1:true:present:ashore:none", .result = false, .ship_queries = 1, .player_read = true }) }));
+	const auto log = e2e::read_file(e2e::log_path());
+	const e2e::ShownOnFailure shown_log("the log", log);
+	EXPECT_EQ(log.find("[error]"), std::string::npos);
+	EXPECT_NE(log.find(") fast travel hooked: 2 of 2 calls redirected\r\n"), std::string::npos);
+}
