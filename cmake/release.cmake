@@ -38,12 +38,12 @@ if(TARGET orvelline-check)
   list(APPEND orv_notices_binaries ${ORVELLINE_CHECK_FILE})
 endif()
 list(JOIN orv_notices_binaries " and " orv_notices_binaries)
-# clang compiles its own headers into the code, and may link its builtins: LLVM's, in Debian's
-# packages of that clang's major version.
+# clang compiles its own headers into the code: LLVM's, in Debian's package of that clang's major
+# version. Its builtins are not linked (libgcc serves), which tests/release/notices would name.
 set(orv_compiler_part "")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   string(REGEX MATCH "^[0-9]+" orv_clang_major ${CMAKE_CXX_COMPILER_VERSION})
-  set(orv_compiler_part "LLVM's compiler headers and runtime builtins, under the Apache License 2.0 with LLVM Exceptions|libclang-common-${orv_clang_major}-dev,libclang-rt-${orv_clang_major}-dev")
+  set(orv_compiler_part "LLVM's compiler headers, under the Apache License 2.0 with LLVM Exceptions|libclang-common-${orv_clang_major}-dev")
 endif()
 list(APPEND orv_release_commands
   COMMAND ${CMAKE_COMMAND} -DOUT=${ORV_RELEASE_STAGE}/${ORV_NOTICES_FILE} -DDOC_DIR=${ORV_PACKAGE_DOC_DIR}
