@@ -44,18 +44,16 @@ namespace
 	constexpr std::string_view settings_file_name = plugin::names::settings_file;
 	constexpr std::string_view data_folder = "Data/";
 
-	// The host's last build that loads Orvelline is for this game version, the last one before
-	// plugin::first_refusing_game. The newest version is the one Steam installs today, which is
-	// what a player who reads the page most likely runs.
-	constexpr REL::Version last_loading_game{ 1, 13, 61, 0 };
+	// The newest version is the one Steam installs today, which is what a player who reads the
+	// page most likely runs.
 	constexpr REL::Version newest_game{ 1, 16, 244, 0 };
 
 	std::string versions_text()
 	{
-		return fmt::format("Orvelline loads on Starfield {} to {} and is tested on {}. SFSE does not load it on {} "
+		return fmt::format("Orvelline loads on Starfield {} and is tested on {}. SFSE does not load it on {} "
 						   "and later, today's {} included: there it does nothing.",
-			plugin::first_loading_game.to_string(), last_loading_game.to_string(), orvelline::game_runtime.to_string(),
-			plugin::first_refusing_game.to_string(), newest_game.to_string());
+			check::loading_range_text(), orvelline::game_runtime.to_string(), plugin::first_refusing_game.to_string(),
+			newest_game.to_string());
 	}
 
 	// What the plug-in does, from each setting's own meaning: a setting added to the list is
